@@ -1,0 +1,35 @@
+// Signal analysis: the recording, the band magnitudes at one position, and
+// the sweep that draws the picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int BAND_COUNT = 240;
+
+// One magnitude per band; index = band number, band 0 is 110 Hz and each
+// next band is 25 cents higher.
+using BandMagnitudes = std::array<double, BAND_COUNT>;
+
+// The loaded recording. `samples` holds `count` floats (allocated with
+// std::calloc; the caller frees it). Only the first `held_count` were in the
+// file; the rest are zero, the silence a short file leaves.
+struct SampleBlock {
+  float* samples;
+  std::int32_t count;
+  std::int32_t sample_rate;
+  std::int32_t held_count;
+};
+
+// Reads "a.wav" from the working directory as a 32-bit float WAV file.
+// Never fails: a missing or malformed file gives a defined, possibly empty block.
+SampleBlock load_samples();
+
+// Magnitudes of the 240 bands at `center` of the stretch samples[0 .. count - 1].
+// Reads nothing outside the stretch; pure and stateless.
+void analyse_bands(const float* samples, std::int32_t center, std::int32_t count,
+                   std::int32_t sample_rate, BandMagnitudes& out);
+
+// Loads "a.wav", analyses about 46 ms around its middle and draws it into
+// the off-screen picture, one 8-pixel column per 64 samples.
+void draw_spectrogram();

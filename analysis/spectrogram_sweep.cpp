@@ -1,0 +1,65 @@
+// The sweep: half = trunc(sr * 0.02322) samples (1024 at 44100 Hz), and the
+// W = 2 * half samples from index n/2 - half - 1 are analysed every 64
+// samples. Column c becomes pixels x = c/8 .. (c+64)/8 - 1; band i is row
+// 240 - i, coloured by hue 270 - 3.5 * magnitude (violet for silence).
+//
+// Samples of the stretch outside what the file held (before the recording,
+// after it, or beyond a short file's end) are silence: they add nothing to a
+// band, so only the held part is handed to the analysis, position shifted to
+// match. Columns starting beyond the picture's right edge cannot be seen and
+// are not analysed.
+#include <algorithm>
+#include <cstdlib>
+
+#include "analysis.h"
+#include "colour.h"
+#include "picture.h"
+
+namespace {
+
+constexpr double half_stretch_s = 0.02322;
+constexpr std::int32_t column_step_samples = 64;
+constexpr std::int32_t samples_per_pixel = 8;
+constexpr double silent_hue_deg = 270.0;
+constexpr double hue_deg_per_magnitude = 3.5;
+constexpr double saturation = 0.99;
+constexpr double value = 0.99;
+
+}  // namespace
+
+void draw_spectrogram() {
+  const SampleBlock block = load_samples();
+  const std::int32_t sample_rate = block.sample_rate;
+  // |sr * 0.02322| < 2^31 * 0.03: in range for any 32-bit rate.
+  const auto half = static_cast<std::int32_t>(sample_rate * half_stretch_s);
+  const std::int32_t stretch_length = 2 * half;
+  if (stretch_length <= 0) {
+    std::free(block.samples);
+    return;
+  }
+
+  // The stretch is [start, start + W) of the recording; [held_first,
+  // held_end) is the part of it the file held.
+  const std::int64_t start = std::int64_t{block.count} / 2 - half - 1;
+  const std::int64_t held_first = std::max<std::int64_t>(start, 0);
+  const std::int64_t held_end = std::min<std::int64_t>(start + stretch_length, block.held_count);
+  const bool any_held = held_end > held_first;
+  const float* held = any_held ? block.samples + held_first : block.samples;
+  // Both lie within [0, W]: the stretch starts at most half + 1 before 0.
+  const auto held_length = static_cast<std::int32_t>(any_held ? held_end - held_first : 0);
+  const auto held_shift = static_cast<std::int32_t>(any_held ? held_first - start : 0);
+
+  BandMagnitudes magnitudes;
+  for (std::int32_t c = 0; c < stretch_length && c / samples_per_pixel < g_client_rect.right;
+       c += column_step_samples) {
+    analyse_bands(held, c - held_shift, held_length, sample_rate, magnitudes);
+    const std::int32_t x1 = c / samples_per_pixel;
+    const std::int32_t x2 = (c + column_step_samples) / samples_per_pixel;
+    for (int band = 0; band < BAND_COUNT; ++band) {
+      set_pen_colour(
+          hsv_to_rgb(silent_hue_deg - hue_deg_per_magnitude * magnitudes[band], saturation, value));
+      draw_row_segment(x1, BAND_COUNT - band, x2);
+    }
+  }
+  std::free(block.samples);  // the picture is all that is kept
+}

@@ -1,0 +1,81 @@
+// File access over POSIX descriptors: only reading an existing file is needed.
+#include "utf8.h"
+#include "win32.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+struct FileObject {
+  int fd;
+};
+
+FileObject* file_of(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+  return static_cast<FileObject*>(handle);
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR file_name, DWORD access, DWORD /*share_mode*/,
+                   LPSECURITY_ATTRIBUTES /*security*/, DWORD creation, DWORD /*flags*/,
+                   HANDLE /*template_file*/) {
+  // Sharing has no POSIX counterpart; read access to an existing file is all we offer.
+  if (file_name == nullptr || access != GENERIC_READ || creation != OPEN_EXISTING) {
+    return INVALID_HANDLE_VALUE;
+  }
+  const int fd = open(to_utf8(file_name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  return new FileObject{fd};
+}
+
+// Synchronous: reads until the request is met, the file ends or an error occurs.
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read,
+              LPOVERLAPPED /*overlapped*/) {
+  DWORD done = 0;
+  BOOL ok = FALSE;
+  if (FileObject* f = file_of(file); f != nullptr && buffer != nullptr) {
+    ok = TRUE;
+    auto* out = static_cast<char*>(buffer);
+    while (done < bytes_to_read) {
+      const ssize_t got = read(f->fd, out + done, bytes_to_read - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) ok = FALSE;
+      if (got <= 0) break;
+      done += static_cast<DWORD>(got);
+    }
+  }
+  if (bytes_read != nullptr) *bytes_read = done;
+  return ok;
+}
+
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* new_position,
+                      DWORD move_method) {
+  FileObject* f = file_of(file);
+  if (f == nullptr || move_method != FILE_BEGIN || distance.QuadPart < 0) return FALSE;
+  const off_t at = lseek(f->fd, static_cast<off_t>(distance.QuadPart), SEEK_SET);
+  if (at < 0) return FALSE;
+  if (new_position != nullptr) new_position->QuadPart = at;
+  return TRUE;
+}
+
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
+  FileObject* f = file_of(file);
+  if (f == nullptr || size == nullptr) return FALSE;
+  const off_t here = lseek(f->fd, 0, SEEK_CUR);
+  const off_t end = lseek(f->fd, 0, SEEK_END);
+  if (here < 0 || end < 0 || lseek(f->fd, here, SEEK_SET) < 0) return FALSE;
+  size->QuadPart = end;
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE object) {
+  FileObject* f = file_of(object);
+  if (f == nullptr) return FALSE;
+  close(f->fd);
+  delete f;
+  return TRUE;
+}

@@ -1,0 +1,48 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "gdi_objects.h"
+
+// Steps along the major axis; pixel t sits at minor offset
+// round(t * minor / major), ties rounded up. The end point (t = major) is not
+// drawn, so consecutive lines join without overlap. Only the steps whose
+// major coordinate lies inside the bitmap are visited, so a line's cost is
+// bounded by the bitmap, not by its coordinates.
+void draw_line(Bitmap& bitmap, POINT from, POINT to, COLORREF colour) {
+  const std::int64_t dx = std::int64_t{to.x} - from.x;
+  const std::int64_t dy = std::int64_t{to.y} - from.y;
+  const bool x_major = std::llabs(dx) >= std::llabs(dy);
+  const std::int64_t major = x_major ? std::llabs(dx) : std::llabs(dy);
+  const std::int64_t minor = x_major ? std::llabs(dy) : std::llabs(dx);
+  if (major == 0) return;
+
+  const std::int64_t major_start = x_major ? from.x : from.y;
+  const std::int64_t minor_start = x_major ? from.y : from.x;
+  const int major_step = (x_major ? dx : dy) < 0 ? -1 : 1;
+  const int minor_step = (x_major ? dy : dx) < 0 ? -1 : 1;
+  const std::int64_t major_limit = x_major ? bitmap.width : bitmap.height;
+  const std::int64_t minor_limit = x_major ? bitmap.height : bitmap.width;
+
+  // Range of t for which major_start + major_step * t lies in [0, major_limit).
+  std::int64_t t_first = 0;
+  std::int64_t t_end = major;
+  if (major_step > 0) {
+    t_first = std::max(t_first, -major_start);
+    t_end = std::min(t_end, major_limit - major_start);
+  } else {
+    t_first = std::max(t_first, major_start - major_limit + 1);
+    t_end = std::min(t_end, major_start + 1);
+  }
+
+  for (std::int64_t t = t_first; t < t_end; ++t) {
+    const auto scaled = static_cast<__int128>(2 * t) * minor + major;
+    const auto offset = static_cast<std::int64_t>(scaled / (2 * major));
+    const std::int64_t along = major_start + major_step * t;
+    const std::int64_t across = minor_start + minor_step * offset;
+    if (across < 0 || across >= minor_limit) continue;
+    const std::int64_t x = x_major ? along : across;
+    const std::int64_t y = x_major ? across : along;
+    bitmap.pixels[static_cast<std::size_t>(y * bitmap.width + x)] = colour;
+  }
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the program, writes the demo recording into demo/ if it is not
+# there, and shows it. Without a display (no DISPLAY: a server, CI) the
+# program runs on a private Xvfb server instead and what its window shows is
+# saved as demo/tonmira_scope.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target tonmira_scope make_demo_wav demo_snapshot
+mkdir -p demo
+[ -f demo/a.wav ] || build/tools/make_demo_wav demo/a.wav
+
+if [ -n "${DISPLAY:-}" ]; then
+  cd demo && exec ../build/app/tonmira_scope
+fi
+build/tools/demo_snapshot "$PWD/build/app/tonmira_scope" "$PWD/demo" "$PWD/demo/tonmira_scope.png"
+echo "No display here: the program ran on Xvfb; its window is saved in demo/tonmira_scope.png"

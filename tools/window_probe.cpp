@@ -1,0 +1,271 @@
+#include "window_probe.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+
+int channel_of(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1u) == 0) ++shift;
+  const unsigned long max = mask >> shift;
+  return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+}
+
+std::uint32_t crc32(const unsigned char* data, std::size_t size, std::uint32_t crc = 0) {
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void put_u32_be(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift);
+}
+
+void put_png_chunk(std::string& out, const char* type, const std::string& body) {
+  put_u32_be(out, static_cast<std::uint32_t>(body.size()));
+  const std::string typed = std::string(type, 4) + body;
+  out += typed;
+  put_u32_be(out, crc32(reinterpret_cast<const unsigned char*>(typed.data()), typed.size()));
+}
+
+}  // namespace
+
+XvfbServer::XvfbServer(const std::string& log_path) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(fds[0]);
+    const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) {
+      dup2(log, 1);
+      dup2(log, 2);
+    }
+    const std::string fd = std::to_string(fds[1]);
+    // -noreset: a client connecting while another leaves must not race a reset.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
+           "0", "640x480x24", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  // Xvfb writes the display number once it accepts connections; bounded wait.
+  std::string number;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+    char buffer[16];
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got > 0) number.append(buffer, static_cast<std::size_t>(got));
+    if (got == 0) break;  // Xvfb ended
+    if (got < 0) pause_briefly();
+  }
+  close(fds[0]);
+  if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
+}
+
+XvfbServer::~XvfbServer() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  if (!wait_for_exit(pid_, std::chrono::seconds(5))) kill_and_reap(pid_);
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const SpawnOptions& options) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(126);
+  if (options.display && !options.display->empty()) {
+    setenv("DISPLAY", options.display->c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+  const int out = open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out >= 0) {
+    dup2(out, 1);
+    dup2(out, 2);
+  }
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (done < 0 || Clock::now() >= deadline) return std::nullopt;
+    pause_briefly();
+  }
+}
+
+void kill_and_reap(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+Display* open_display(const std::string& name, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (Display* display = XOpenDisplay(name.c_str())) return display;
+    if (Clock::now() >= deadline) return nullptr;
+    pause_briefly();
+  }
+}
+
+Window wait_for_window(Display* display, const std::string& name,
+                       std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    Window root_return = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* window_name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, children[i], &window_name) && window_name != nullptr &&
+            name == window_name && XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable) {
+          found = children[i];
+        }
+        if (window_name != nullptr) XFree(window_name);
+      }
+      if (children != nullptr) XFree(children);
+    }
+    if (found != 0 || Clock::now() >= deadline) return found;
+    pause_briefly();
+  }
+}
+
+Pixels read_window(Display* display, Window window, int width, int height) {
+  Pixels pixels;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return pixels;
+  const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+  pixels.reserve(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      pixels.push_back(static_cast<std::uint32_t>(channel_of(pixel, visual->red_mask)) |
+                       static_cast<std::uint32_t>(channel_of(pixel, visual->green_mask)) << 8 |
+                       static_cast<std::uint32_t>(channel_of(pixel, visual->blue_mask)) << 16);
+    }
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+bool wait_for_pixels(Display* display, Window window, int width, int height,
+                     const Pixels& expected, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (read_window(display, window, width, height) == expected) return true;
+    if (Clock::now() >= deadline) return false;
+    pause_briefly();
+  }
+}
+
+void cover_and_uncover(Display* display, Window window) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  XSetWindowAttributes cover_attributes{};
+  cover_attributes.override_redirect = True;
+  cover_attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+  const Window cover = XCreateWindow(
+      display, DefaultRootWindow(display), x, y, static_cast<unsigned>(attributes.width),
+      static_cast<unsigned>(attributes.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWOverrideRedirect | CWBackPixel, &cover_attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+}
+
+void send_close_request(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+// Uncompressed PNG: zlib stored blocks need no compressor.
+bool write_png(const std::string& path, int width, int height, const Pixels& pixels) {
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // filter: none
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t colour = pixels[static_cast<std::size_t>(y) * width + x];
+      raw += static_cast<char>(colour & 0xFF);
+      raw += static_cast<char>((colour >> 8) & 0xFF);
+      raw += static_cast<char>((colour >> 16) & 0xFF);
+    }
+  }
+  std::string zlib = "\x78\x01";
+  for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+    const std::size_t size = std::min<std::size_t>(65535, raw.size() - at);
+    zlib += static_cast<char>(at + size >= raw.size() ? 1 : 0);
+    zlib += static_cast<char>(size & 0xFF);
+    zlib += static_cast<char>(size >> 8);
+    zlib += static_cast<char>(~size & 0xFF);
+    zlib += static_cast<char>((~size >> 8) & 0xFF);
+    zlib += raw.substr(at, size);
+  }
+  std::uint32_t a = 1;
+  std::uint32_t b = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  put_u32_be(zlib, b << 16 | a);
+
+  std::string header;
+  put_u32_be(header, static_cast<std::uint32_t>(width));
+  put_u32_be(header, static_cast<std::uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  std::string png = "\x89PNG\r\n\x1a\n";
+  put_png_chunk(png, "IHDR", header);
+  put_png_chunk(png, "IDAT", zlib);
+  put_png_chunk(png, "IEND", "");
+  std::ofstream out(path, std::ios::binary);
+  out.write(png.data(), static_cast<std::streamsize>(png.size()));
+  return static_cast<bool>(out);
+}

@@ -1,0 +1,66 @@
+// Drives the real program from outside, as a user and a window manager
+// would: a private Xvfb server, child processes, and Xlib reads of what a
+// window shows. Used by the end-to-end test and the demo snapshot.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Pixels = std::vector<std::uint32_t>;  // 0x00BBGGRR, row by row
+
+// An Xvfb server on a free display, stopped when the object goes.
+class XvfbServer {
+ public:
+  explicit XvfbServer(const std::string& log_path);
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  bool running() const { return pid_ > 0 && !display_.empty(); }
+  const std::string& display() const { return display_; }  // e.g. ":1"
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct SpawnOptions {
+  std::string working_dir;
+  std::optional<std::string> display;  // DISPLAY for the child; unset when empty
+  std::string output_path = "/dev/null";  // stdout and stderr
+};
+
+pid_t spawn(const std::vector<std::string>& argv, const SpawnOptions& options);
+
+// The child's exit status, or nothing if it has not ended within `timeout`
+// (a status of 128 + n means it died of signal n).
+std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds timeout);
+
+void kill_and_reap(pid_t pid);
+
+Display* open_display(const std::string& name, std::chrono::milliseconds timeout);
+
+// The first viewable top-level window with this exact name, or 0 on timeout.
+Window wait_for_window(Display* display, const std::string& name,
+                       std::chrono::milliseconds timeout);
+
+// What the window shows in its top-left width x height pixels.
+Pixels read_window(Display* display, Window window, int width, int height);
+
+// Polls until the window shows `expected` (true) or the timeout passes.
+bool wait_for_pixels(Display* display, Window window, int width, int height,
+                     const Pixels& expected, std::chrono::milliseconds timeout);
+
+// Maps a black window over `window`, then removes it, leaving the exposed
+// area to the program.
+void cover_and_uncover(Display* display, Window window);
+
+// The close request a window manager sends (WM_PROTOCOLS / WM_DELETE_WINDOW).
+void send_close_request(Display* display, Window window);
+
+bool write_png(const std::string& path, int width, int height, const Pixels& pixels);

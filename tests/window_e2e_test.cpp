@@ -11,6 +11,8 @@
 #include "test_support.h"
 #include "window_probe.h"
 
+#include <X11/Xutil.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -71,6 +73,11 @@ TEST_F(ProgramWindow, ShowsTheHeadlessPictureRepaintsItAndClosesCleanly) {
   XGetWindowAttributes(display_, window, &attributes);
   EXPECT_EQ(attributes.width, width);
   EXPECT_EQ(attributes.height, height);
+  XClassHint class_hint{};
+  ASSERT_TRUE(XGetClassHint(display_, window, &class_hint));
+  EXPECT_STREQ(class_hint.res_class, "tonmira_scope");
+  XFree(class_hint.res_name);
+  XFree(class_hint.res_class);
   ASSERT_TRUE(wait_for_pixels(display_, window, width, height, expected, 10s));
   std::cout << "start to first full paint: "
             << std::chrono::duration<double, std::milli>(Clock::now() - started).count()

@@ -6,12 +6,14 @@
 // Samples of the stretch outside what the file held (before the recording,
 // after it, or beyond a short file's end) are silence: they add nothing to a
 // band, so only the held part is handed to the analysis, position shifted to
-// match. Columns starting beyond the picture's right edge cannot be seen and
-// are not analysed.
+// match. Columns starting beyond the picture's right edge, and bands whose
+// rows lie below its bottom, cannot be seen and are not analysed.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis.h"
+#include "band_columns.h"
 #include "colour.h"
 #include "picture.h"
 
@@ -49,15 +51,24 @@ void draw_spectrogram() {
   const auto held_length = static_cast<std::int32_t>(any_held ? held_end - held_first : 0);
   const auto held_shift = static_cast<std::int32_t>(any_held ? held_first - start : 0);
 
-  BandMagnitudes magnitudes;
+  std::vector<std::int32_t> centers;
   for (std::int32_t c = 0; c < stretch_length && c / samples_per_pixel < g_client_rect.right;
        c += column_step_samples) {
-    analyse_bands(held, c - held_shift, held_length, sample_rate, magnitudes);
+    centers.push_back(c - held_shift);
+  }
+  // Band i is row 240 - i: rows at or below the bottom edge are not shown.
+  const int first_visible_band = std::max(0, BAND_COUNT + 1 - g_client_rect.bottom);
+  std::vector<BandMagnitudes> columns(centers.size());
+  analyse_band_columns(held, held_length, sample_rate, centers.data(),
+                       static_cast<int>(centers.size()), first_visible_band, columns.data());
+
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    const auto c = static_cast<std::int32_t>(column) * column_step_samples;
     const std::int32_t x1 = c / samples_per_pixel;
     const std::int32_t x2 = (c + column_step_samples) / samples_per_pixel;
-    for (int band = 0; band < BAND_COUNT; ++band) {
-      set_pen_colour(
-          hsv_to_rgb(silent_hue_deg - hue_deg_per_magnitude * magnitudes[band], saturation, value));
+    for (int band = first_visible_band; band < BAND_COUNT; ++band) {
+      const double magnitude = columns[column][band];
+      set_pen_colour(hsv_to_rgb(silent_hue_deg - hue_deg_per_magnitude * magnitude, saturation, value));
       draw_row_segment(x1, BAND_COUNT - band, x2);
     }
   }

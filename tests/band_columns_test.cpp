@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "analysis.h"
+#include "band_bank.h"
+#include "band_columns.h"
+
+namespace {
+
+bool same_bits_or_both_nan(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+std::vector<SumKernel> kernels_here() {
+  std::vector<SumKernel> kernels = {SumKernel::baseline};
+  if (best_sum_kernel() == SumKernel::avx2) kernels.push_back(SumKernel::avx2);
+  return kernels;
+}
+
+// The fast path must not only agree on average: for every kernel, every
+// column and every computed band, the bits of analyse_bands.
+void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
+                           const std::vector<std::int32_t>& centers, int first_band) {
+  const auto count = static_cast<std::int32_t>(stretch.size());
+  std::vector<BandMagnitudes> direct(centers.size());
+  for (std::size_t i = 0; i < centers.size(); ++i) {
+    analyse_bands(stretch.data(), centers[i], count, sample_rate, direct[i]);
+  }
+  for (SumKernel kernel : kernels_here()) {
+    SCOPED_TRACE(kernel == SumKernel::avx2 ? "avx2" : "baseline");
+    BandMagnitudes untouched;
+    untouched.fill(-1.0);
+    std::vector<BandMagnitudes> fast(centers.size(), untouched);
+    analyse_band_columns(stretch.data(), count, sample_rate, centers.data(),
+                         static_cast<int>(centers.size()), first_band, fast.data(), kernel);
+    for (std::size_t i = 0; i < centers.size(); ++i) {
+      for (int band = 0; band < BAND_COUNT; ++band) {
+        const double expected = band < first_band ? -1.0 : direct[i][band];
+        ASSERT_TRUE(same_bits_or_both_nan(fast[i][band], expected))
+            << "centre " << centers[i] << ", band " << band << ": " << fast[i][band] << " vs "
+            << expected;
+      }
+    }
+  }
+}
+
+std::vector<float> noise(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::vector<float> out(count);
+  for (float& sample : out) sample = uniform(random);
+  return out;
+}
+
+// Every 64th position of the stretch (at most 24 of them), the last one,
+// and positions beside and beyond both ends.
+std::vector<std::int32_t> positions(std::int32_t count) {
+  std::vector<std::int32_t> out;
+  const std::int32_t step = std::max(64, count / 24 / 64 * 64);
+  for (std::int32_t c = 0; c < count; c += step) out.push_back(c);
+  for (std::int32_t c : {count - 1, count, count + 40, -1, -300}) out.push_back(c);
+  return out;
+}
+
+TEST(BandColumns, SameBitsAsDirectAnalysisAcrossRatesAndSignals) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float subnormal = std::numeric_limits<float>::denorm_min();
+  for (const int sample_rate : {1100, 8000, 22050, 44100, 48000, 96000, 192000}) {
+    SCOPED_TRACE(sample_rate);
+    const auto count = 2 * static_cast<std::int32_t>(sample_rate * 0.02322);
+    const std::vector<std::int32_t> centers = positions(count);
+
+    std::vector<float> outer_only(static_cast<std::size_t>(count), 0.0f);
+    outer_only.front() = 0.7f;
+    outer_only.back() = -0.3f;
+    std::vector<float> extremes = noise(static_cast<std::size_t>(count), 7);
+    const float specials[] = {0.0f, -0.0f, subnormal, -subnormal, 0x1p100f, 0x1p-100f, -0x1p100f};
+    for (std::size_t i = 0; i < extremes.size(); i += 3) extremes[i] = specials[(i / 3) % 7];
+    std::vector<float> non_finite = noise(static_cast<std::size_t>(count), 11);
+    non_finite[static_cast<std::size_t>(count / 3)] = nan;
+    non_finite[static_cast<std::size_t>(count / 2)] = inf;
+    non_finite[static_cast<std::size_t>(2 * count / 3)] = -inf;
+
+    struct Signal {
+      const char* name;
+      std::vector<float> samples;
+    };
+    const Signal signals[] = {
+        {"noise", noise(static_cast<std::size_t>(count), 3)},
+        {"energy only at the ends", outer_only},
+        {"extreme values", extremes},
+        {"NaN and infinities", non_finite},
+        {"silence", std::vector<float>(static_cast<std::size_t>(count), 0.0f)},
+    };
+    for (const Signal& signal : signals) {
+      SCOPED_TRACE(signal.name);
+      expect_same_as_direct(signal.samples, sample_rate, centers, 10);
+    }
+  }
+}
+
+TEST(BandColumns, SameBitsForShortStretchesAllBandsAndOddRates) {
+  struct Case {
+    const char* name;
+    int sample_rate;
+    std::int32_t count;
+    int first_band;
+  };
+  const Case cases[] = {
+      {"stretch shorter than the kernel", 44100, 300, 0},
+      {"single sample", 44100, 1, 0},
+      {"empty stretch", 44100, 0, 0},
+      {"all bands, full stretch", 44100, 2048, 0},
+      {"zero rate", 0, 100, 0},
+      {"negative rate", -44100, 100, 0},
+      {"huge rate, short stretch", 0x7FFFFFFF, 200, 10},
+      {"no band computed", 44100, 2048, 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_same_as_direct(noise(static_cast<std::size_t>(c.count), 5), c.sample_rate,
+                          {0, 64, 128, c.count / 2, c.count - 1, c.count + 5, -7}, c.first_band);
+  }
+}
+
+// The mirroring the fast path relies on, checked rather than assumed: for
+// every term of every band, u(-k) = -u(k), cos is even and sin is odd.
+TEST(BandColumns, MathLibrarySymmetryHoldsForEveryTerm) {
+  for (const int sample_rate : {8000, 44100, 192000}) {
+    const double sr = sample_rate;
+    for (int band = 0; band < BAND_COUNT; ++band) {
+      const double period_s = 1.0 / band_frequency_hz(band);
+      const std::int32_t half_length = kernel_half_length(kernel_reach_periods(), period_s, sr);
+      for (std::int32_t k = 0; k <= half_length; ++k) {
+        const double u = (static_cast<double>(k) / sr) / period_s;
+        const double u_negative = (static_cast<double>(-k) / sr) / period_s;
+        ASSERT_EQ(u_negative, -u);
+        const double theta = two_pi * u;
+        const double theta_negative = two_pi * u_negative;
+        ASSERT_EQ(std::exp(-0.5 * (u_negative * u_negative)), std::exp(-0.5 * (u * u)));
+        ASSERT_EQ(std::cos(theta_negative), std::cos(theta)) << "band " << band << ", k " << k;
+        ASSERT_EQ(std::sin(theta_negative), -std::sin(theta)) << "band " << band << ", k " << k;
+      }
+    }
+  }
+}
+
+}  // namespace

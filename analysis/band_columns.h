@@ -12,10 +12,12 @@ enum class SumKernel { baseline, avx2 };
 // The fastest kernel this CPU runs.
 SumKernel best_sum_kernel();
 
-// For each column i, bands first_band .. 239 of out[i] are set to what
-// analyse_bands(samples, centers[i], count, sample_rate, out[i]) gives;
+// Column i sits at position first_center + i * column_step of the stretch.
+// Bands first_band .. 239 of out[i] are set to what
+// analyse_bands(samples, that position, count, sample_rate, out[i]) gives;
 // bands below first_band are left as they are. Reads only
 // samples[0 .. count - 1].
 void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t sample_rate,
-                          const std::int32_t* centers, int column_count, int first_band,
-                          BandMagnitudes* out, SumKernel kernel = best_sum_kernel());
+                          std::int32_t first_center, std::int32_t column_step, int column_count,
+                          int first_band, BandMagnitudes* out,
+                          SumKernel kernel = best_sum_kernel());

@@ -51,16 +51,16 @@ void draw_spectrogram() {
   const auto held_length = static_cast<std::int32_t>(any_held ? held_end - held_first : 0);
   const auto held_shift = static_cast<std::int32_t>(any_held ? held_first - start : 0);
 
-  std::vector<std::int32_t> centers;
+  int column_count = 0;
   for (std::int32_t c = 0; c < stretch_length && c / samples_per_pixel < g_client_rect.right;
        c += column_step_samples) {
-    centers.push_back(c - held_shift);
+    ++column_count;
   }
   // Band i is row 240 - i: rows at or below the bottom edge are not shown.
   const int first_visible_band = std::max(0, BAND_COUNT + 1 - g_client_rect.bottom);
-  std::vector<BandMagnitudes> columns(centers.size());
-  analyse_band_columns(held, held_length, sample_rate, centers.data(),
-                       static_cast<int>(centers.size()), first_visible_band, columns.data());
+  std::vector<BandMagnitudes> columns(static_cast<std::size_t>(column_count));
+  analyse_band_columns(held, held_length, sample_rate, -held_shift, column_step_samples,
+                       column_count, first_visible_band, columns.data());
 
   for (std::size_t column = 0; column < columns.size(); ++column) {
     const auto c = static_cast<std::int32_t>(column) * column_step_samples;

@@ -24,9 +24,17 @@ std::vector<SumKernel> kernels_here() {
 
 // The fast path must not only agree on average: for every kernel, every
 // column and every computed band, the bits of analyse_bands.
+struct Columns {
+  std::int32_t first_center;
+  std::int32_t step;
+  int count;
+};
+
 void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
-                           const std::vector<std::int32_t>& centers, int first_band) {
+                           const Columns& columns, int first_band) {
   const auto count = static_cast<std::int32_t>(stretch.size());
+  std::vector<std::int32_t> centers;
+  for (int i = 0; i < columns.count; ++i) centers.push_back(columns.first_center + columns.step * i);
   std::vector<BandMagnitudes> direct(centers.size());
   for (std::size_t i = 0; i < centers.size(); ++i) {
     analyse_bands(stretch.data(), centers[i], count, sample_rate, direct[i]);
@@ -36,8 +44,8 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
     BandMagnitudes untouched;
     untouched.fill(-1.0);
     std::vector<BandMagnitudes> fast(centers.size(), untouched);
-    analyse_band_columns(stretch.data(), count, sample_rate, centers.data(),
-                         static_cast<int>(centers.size()), first_band, fast.data(), kernel);
+    analyse_band_columns(stretch.data(), count, sample_rate, columns.first_center, columns.step,
+                         columns.count, first_band, fast.data(), kernel);
     for (std::size_t i = 0; i < centers.size(); ++i) {
       for (int band = 0; band < BAND_COUNT; ++band) {
         const double expected = band < first_band ? -1.0 : direct[i][band];
@@ -57,14 +65,13 @@ std::vector<float> noise(std::size_t count, unsigned seed) {
   return out;
 }
 
-// Every 64th position of the stretch (at most 24 of them), the last one,
-// and positions beside and beyond both ends.
-std::vector<std::int32_t> positions(std::int32_t count) {
-  std::vector<std::int32_t> out;
-  const std::int32_t step = std::max(64, count / 24 / 64 * 64);
-  for (std::int32_t c = 0; c < count; c += step) out.push_back(c);
-  for (std::int32_t c : {count - 1, count, count + 40, -1, -300}) out.push_back(c);
-  return out;
+// Every 64th position of the stretch as the sweep takes them (up to the 32
+// a picture shows), the last position, and columns before and beyond both ends.
+std::vector<Columns> column_sets(std::int32_t count) {
+  return {{0, 64, std::min(32, (count + 63) / 64)},
+          {count - 1, 64, 1},
+          {-300, 97, 13},
+          {count - 200, 50, 9}};
 }
 
 TEST(BandColumns, SameBitsAsDirectAnalysisAcrossRatesAndSignals) {
@@ -74,7 +81,6 @@ TEST(BandColumns, SameBitsAsDirectAnalysisAcrossRatesAndSignals) {
   for (const int sample_rate : {1100, 8000, 22050, 44100, 48000, 96000, 192000}) {
     SCOPED_TRACE(sample_rate);
     const auto count = 2 * static_cast<std::int32_t>(sample_rate * 0.02322);
-    const std::vector<std::int32_t> centers = positions(count);
 
     std::vector<float> outer_only(static_cast<std::size_t>(count), 0.0f);
     outer_only.front() = 0.7f;
@@ -100,7 +106,9 @@ TEST(BandColumns, SameBitsAsDirectAnalysisAcrossRatesAndSignals) {
     };
     for (const Signal& signal : signals) {
       SCOPED_TRACE(signal.name);
-      expect_same_as_direct(signal.samples, sample_rate, centers, 10);
+      for (const Columns& columns : column_sets(count)) {
+        expect_same_as_direct(signal.samples, sample_rate, columns, 10);
+      }
     }
   }
 }
@@ -124,8 +132,11 @@ TEST(BandColumns, SameBitsForShortStretchesAllBandsAndOddRates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_same_as_direct(noise(static_cast<std::size_t>(c.count), 5), c.sample_rate,
-                          {0, 64, 128, c.count / 2, c.count - 1, c.count + 5, -7}, c.first_band);
+    for (const Columns& columns : {Columns{0, 64, 12}, Columns{-7, 1, 20}, Columns{c.count / 2, -64, 5},
+                                   Columns{c.count + 5, 64, 3}, Columns{3, 0, 9}}) {
+      expect_same_as_direct(noise(static_cast<std::size_t>(c.count), 5), c.sample_rate, columns,
+                            c.first_band);
+    }
   }
 }
 

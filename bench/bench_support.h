@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+// A recording's analysed stretch and the columns the 249 x 231 picture shows.
+struct VisibleStretch {
+  int sample_rate;
+  std::vector<float> samples;
+  std::vector<std::int32_t> centers;
+  int first_band;
+  std::int32_t length() const { return static_cast<std::int32_t>(samples.size()); }
+};
+
+VisibleStretch visible_stretch(int sample_rate);
+
+// A fresh folder holding a one-second "a.wav" of noise at this rate.
+std::filesystem::path write_recording_folder(int sample_rate);
+
+// A hidden 265 x 270 window's picture, white.
+void create_headless_picture();

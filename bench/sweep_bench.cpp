@@ -1,0 +1,99 @@
+// Times the band analysis of the visible columns, direct and fast, and the
+// whole headless start-up, at common sample rates; prints the direct/fast
+// ratio of this run at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "band_columns.h"
+#include "bench_support.h"
+#include "picture.h"
+
+namespace {
+
+void BM_Direct(benchmark::State& state) {
+  const VisibleStretch stretch = visible_stretch(static_cast<int>(state.range(0)));
+  BandMagnitudes magnitudes;
+  for (auto _ : state) {
+    for (std::int32_t center : stretch.centers) {
+      analyse_bands(stretch.samples.data(), center, stretch.length(), stretch.sample_rate,
+                    magnitudes);
+      benchmark::DoNotOptimize(magnitudes);
+    }
+  }
+}
+
+void BM_Fast(benchmark::State& state) {
+  const VisibleStretch stretch = visible_stretch(static_cast<int>(state.range(0)));
+  std::vector<BandMagnitudes> columns(stretch.centers.size());
+  for (auto _ : state) {
+    analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0, 64,
+                         static_cast<int>(stretch.centers.size()), stretch.first_band,
+                         columns.data());
+    benchmark::DoNotOptimize(columns.data());
+  }
+}
+
+// Reading "a.wav", creating the picture and drawing it, as the program does
+// before its window appears.
+void BM_Startup(benchmark::State& state) {
+  const std::filesystem::path folder = write_recording_folder(static_cast<int>(state.range(0)));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  for (auto _ : state) {
+    create_headless_picture();
+    draw_spectrogram();
+  }
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
+}
+
+const int rates[] = {44100, 48000, 96000, 192000};
+
+// Keeps each benchmark's time and prints direct/fast per rate at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (int rate : rates) {
+      const std::string suffix = "/" + std::to_string(rate);
+      const double direct = times_["BM_Direct" + suffix];
+      const double fast = times_["BM_Fast" + suffix];
+      if (direct > 0 && fast > 0) {
+        std::printf("direct/fast at %6d Hz: %6.1fx\n", rate, direct / fast);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+BENCHMARK(BM_Direct)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fast)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
+// Each start-up keeps its picture until exit, as the program does: bounded.
+BENCHMARK(BM_Startup)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

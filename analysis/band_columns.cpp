@@ -19,6 +19,8 @@
 // columns of quad q read rows first + 4 q step + k.
 #include "band_columns.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,10 +35,27 @@ constexpr int lanes = 2 * quad;  // columns summed together
 using Vec4 = double __attribute__((vector_size(32)));
 using Vec4f = float __attribute__((vector_size(16)));
 
-// The kernel body, compiled once per target below. Row t of each quad's
-// samples is at x_low + 4 t and x_high + 4 t; g, c and s hold one value
-// per row.
-__attribute__((always_inline)) inline void sum_lanes(const double* g, const double* c,
+// Four floats widened exactly to doubles.
+struct Widen {
+  static void load(const float* x, Vec4& out) {
+    Vec4f narrow;
+    std::memcpy(&narrow, x, sizeof narrow);
+    out = __builtin_convertvector(narrow, Vec4);
+  }
+};
+
+// The same in one AVX instruction (the generic form compiles to two halves).
+struct WidenAvx {
+  __attribute__((target("avx2"))) static void load(const float* x, Vec4& out) {
+    out = _mm256_cvtps_pd(_mm_loadu_ps(x));
+  }
+};
+
+// The kernel body, inlined into one function per target below. Row t of
+// each quad's samples is at x_low + 4 t and x_high + 4 t; g, c and s hold
+// one value per row.
+template <typename Load>
+inline void sum_lanes(const double* g, const double* c,
                                                      const double* s, const float* x_low,
                                                      const float* x_high, int terms,
                                                      double* re_out, double* im_out) {
@@ -45,12 +64,12 @@ __attribute__((always_inline)) inline void sum_lanes(const double* g, const doub
   Vec4 im_low = re_low;
   Vec4 im_high = re_low;
   for (int t = 0; t < terms; ++t) {
-    Vec4f narrow_low;
-    Vec4f narrow_high;
-    std::memcpy(&narrow_low, x_low + t * quad, sizeof narrow_low);
-    std::memcpy(&narrow_high, x_high + t * quad, sizeof narrow_high);
-    const Vec4 w_low = g[t] * __builtin_convertvector(narrow_low, Vec4);
-    const Vec4 w_high = g[t] * __builtin_convertvector(narrow_high, Vec4);
+    Vec4 x_low_wide;
+    Vec4 x_high_wide;
+    Load::load(x_low + t * quad, x_low_wide);
+    Load::load(x_high + t * quad, x_high_wide);
+    const Vec4 w_low = g[t] * x_low_wide;
+    const Vec4 w_high = g[t] * x_high_wide;
     re_low = re_low + w_low * c[t];
     re_high = re_high + w_high * c[t];
     im_low = im_low + w_low * s[t];
@@ -65,16 +84,16 @@ __attribute__((always_inline)) inline void sum_lanes(const double* g, const doub
 using SumLanes = void (*)(const double*, const double*, const double*, const float*,
                           const float*, int, double*, double*);
 
-void sum_lanes_baseline(const double* g, const double* c, const double* s, const float* x_low,
+__attribute__((flatten)) void sum_lanes_baseline(const double* g, const double* c, const double* s, const float* x_low,
                         const float* x_high, int terms, double* re, double* im) {
-  sum_lanes(g, c, s, x_low, x_high, terms, re, im);
+  sum_lanes<Widen>(g, c, s, x_low, x_high, terms, re, im);
 }
 
-__attribute__((target("avx2"))) void sum_lanes_avx2(const double* g, const double* c,
+__attribute__((target("avx2"), flatten)) void sum_lanes_avx2(const double* g, const double* c,
                                                     const double* s, const float* x_low,
                                                     const float* x_high, int terms, double* re,
                                                     double* im) {
-  sum_lanes(g, c, s, x_low, x_high, terms, re, im);
+  sum_lanes<WidenAvx>(g, c, s, x_low, x_high, terms, re, im);
 }
 
 // Inclusive range of offsets or rows; empty when first > last.

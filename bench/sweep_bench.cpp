@@ -59,6 +59,7 @@ const int rates[] = {44100, 48000, 96000, 192000};
 // Keeps each benchmark's time and prints direct/fast per rate at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {

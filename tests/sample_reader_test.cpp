@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -172,6 +173,42 @@ long resident_kib() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   }
   return -1;
+}
+
+// Found by the fuzzer: an 817 MB claim in a 90-byte file, which failed to
+// allocate under its memory limit.
+TEST(SampleReader, FuzzerFindings) {
+  const Bytes claim_817_mb = {
+      'R', 'I', 'F', 'F', 0x64, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 0x10, 0, 0, 3,
+      0xca, 0x07, 0xaf, 0x0b, 0x94, 0x0f, 0x79, 0x13, 0x5e, 0x17, 0x43, 0x1b, 0x28, 0x1f, 0x0d,
+      0x23, 0xf2, 0x26, 0xd7, 0x2a, 0xbc, 0x2e, 0xa1, 0x30, 0x86, 0x36, 0x6b, 0x3a, 0x50, 0x3e,
+      0x35, 0x42, 0x1a, 0x46, 0xff, 0x49, 0xe4, 0x4d, 0xc9, 0x51, 0xae, 0x55, 0x93, 0x59, 0x78,
+      0x5d, 0x5d, 0x61, 0x42, 0x65, 0x27, 0x69, 0x0c, 0x6d, 0xf1, 0x70, 0xd6, 0x74, 0xbb, 0x78};
+  // No "data" chunk: the fixed offsets hold, rate at 24 and size at 40.
+  const Loaded got = load(&claim_817_mb);
+  EXPECT_EQ(got.sample_rate, 0x1379'0f94);
+  EXPECT_EQ(got.count, 0x30a1'2ebc / 4);
+  EXPECT_EQ(got.held_count, (82 - 44) / 4);
+}
+
+// Loads "a.wav" with the address space capped at 1 GiB; exits 0 if the
+// recording came out empty.
+[[noreturn]] void load_with_little_memory() {
+  const rlim_t one_gibibyte = rlim_t{1} << 30;
+  const rlimit limit{one_gibibyte, one_gibibyte};
+  setrlimit(RLIMIT_AS, &limit);
+  const SampleBlock block = load_samples();
+  std::exit(block.count == 0 && block.held_count == 0 && block.sample_rate == 44100 ? 0 : 1);
+}
+
+// Where memory for the samples cannot be had, the recording is empty.
+TEST(SampleReader, AllocationFailureGivesAnEmptyRecording) {
+  if (running_under_address_sanitizer()) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+  }
+  ScratchFolder folder;
+  write_file("a.wav", with_u32_at(canonical_wav(44100, four), 40, 0xFFFFFFFFu));
+  EXPECT_EXIT(load_with_little_memory(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SampleReader, FourGibibyteClaimDoesNotTouchMemory) {

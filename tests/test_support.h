@@ -50,4 +50,14 @@ HWND make_headless_picture();
 // The picture as rows of COLORREF values, read back with GetPixel.
 std::vector<COLORREF> read_picture();
 
+constexpr bool running_under_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+  return __has_feature(address_sanitizer);
+#else
+  return false;
+#endif
+}
+
 std::vector<float> sine(double frequency_hz, double amplitude, int sample_rate, int count);

@@ -1,0 +1,148 @@
+// libFuzzer target: arbitrary bytes as "a.wav", through the real reader and
+// the real sweep into a headless picture. AddressSanitizer catches any read
+// outside the samples; the picture is checked after every input. Inputs
+// whose header announces more than 64 KiB of samples are skipped, and rates
+// above 4000 Hz are folded below it: under AddressSanitizer a multi-gigabyte
+// array costs seconds, and a high rate only lengthens the kernels; both are
+// unit tests.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "analysis.h"
+#include "picture.h"
+#include "wav_header.h"
+#include "win32.h"
+
+namespace {
+
+constexpr int width = 249;
+constexpr int height = 231;
+constexpr COLORREF white = 0x00FFFFFF;
+constexpr std::uint32_t max_data_size = 64 * 1024;
+constexpr std::int32_t max_sample_rate = 4000;
+
+LRESULT CALLBACK ignore_messages(HWND window, UINT message, WPARAM w, LPARAM l) {
+  return DefWindowProcW(window, message, w, l);
+}
+
+// The folder every input is written to as "a.wav". The target steps into it
+// for each input only, so that libFuzzer's relative paths keep working.
+const std::string& scratch_folder() {
+  static const std::string folder = [] {
+    std::string name = "/tmp/tonmira-fuzz-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) std::abort();
+    return name;
+  }();
+  return folder;
+}
+
+void create_picture_once() {
+  static bool created = false;
+  if (created) return;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = ignore_messages;
+  window_class.lpszClassName = L"tonmira_scope";
+  RegisterClassW(&window_class);
+  create_picture(CreateWindowExW(0, L"tonmira_scope", L"tonmira_scope", WS_OVERLAPPEDWINDOW,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, 265, 270, nullptr, nullptr,
+                                 nullptr, nullptr));
+  created = true;
+}
+
+// White, or a colour of saturation and value 0.99: one channel 253, one 2.
+bool producible(COLORREF colour) {
+  if (colour == white) return true;
+  const unsigned channels[] = {colour & 0xFFu, (colour >> 8) & 0xFFu, (colour >> 16) & 0xFFu};
+  const unsigned high = std::max({channels[0], channels[1], channels[2]});
+  const unsigned low = std::min({channels[0], channels[1], channels[2]});
+  return (colour >> 24) == 0 && high == 253 && low == 2;
+}
+
+std::uint32_t read_u32(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+         std::uint32_t{bytes[3]} << 24;
+}
+
+WavHeader header_of_file() {
+  HANDLE file = CreateFileW(L"a.wav", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  const WavHeader header = read_wav_header(file);
+  CloseHandle(file);
+  return header;
+}
+
+void write_file(const std::string& bytes) {
+  std::FILE* file = std::fopen("a.wav", "wb");
+  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fclose(file) != 0) {
+    std::abort();
+  }
+}
+
+// Folds a high rate below max_sample_rate where the reader took it from (the
+// first place the file holds its bytes). False if that did not work.
+bool fold_sample_rate(std::string& bytes) {
+  const WavHeader header = header_of_file();
+  const auto rate = static_cast<std::int32_t>(header.sample_rate);
+  if (rate <= max_sample_rate) return true;
+  const std::uint32_t folded = static_cast<std::uint32_t>(rate % max_sample_rate) + 1;
+  for (std::size_t at = 0; at + 4 <= bytes.size(); ++at) {
+    if (read_u32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at) == header.sample_rate) {
+      for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(folded >> (8 * i));
+      write_file(bytes);
+      return header_of_file().sample_rate == folded;  // those bytes may have been something else too
+    }
+  }
+  return false;
+}
+
+void check_picture() {
+  if (g_client_rect.right != width || g_client_rect.bottom != height ||
+      GetPixel(g_picture_dc, width, 0) != CLR_INVALID) {
+    std::fprintf(stderr, "the picture changed size\n");
+    std::abort();
+  }
+  COLORREF checked = white;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const COLORREF colour = GetPixel(g_picture_dc, x, y);
+      if (colour == checked) continue;  // most pixels repeat their neighbour
+      checked = colour;
+      if (!producible(colour) || y == 0) {
+        std::fprintf(stderr, "pixel (%d, %d) has colour %06x\n", x, y, colour);
+        std::abort();
+      }
+    }
+  }
+}
+
+// Runs one input in the scratch folder; -1 keeps it out of the corpus.
+int run_input(const std::uint8_t* data, std::size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  write_file(bytes);
+  if (!fold_sample_rate(bytes) || header_of_file().data_size > max_data_size) return -1;
+
+  PatBlt(g_picture_dc, 0, 0, width, height, WHITENESS);
+  draw_spectrogram();
+  check_picture();
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  create_picture_once();
+  const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0 || chdir(scratch_folder().c_str()) != 0) std::abort();
+  const int result = run_input(data, size);
+  if (fchdir(here) != 0) std::abort();
+  close(here);
+  return result;
+}

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "analysis.h"
+#include "picture.h"
 #include "test_support.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct Loaded {
   std::int32_t held_count;
 };
 
+// Loads the file, and checks that the sweep draws a defined picture of it.
 Loaded load(const Bytes* file) {
   ScratchFolder folder;
   if (file != nullptr) write_file("a.wav", *file);
@@ -27,7 +30,17 @@ Loaded load(const Bytes* file) {
   Loaded loaded{{}, block.count, block.sample_rate, block.held_count};
   if (block.count <= 100000) loaded.samples.assign(block.samples, block.samples + block.count);
   std::free(block.samples);
+
+  make_headless_picture();
+  draw_spectrogram();
+  EXPECT_TRUE(is_defined_picture(read_picture()));
   return loaded;
+}
+
+std::vector<float> as_floats(const Bytes& bytes) {
+  std::vector<float> out(bytes.size() / 4);
+  std::memcpy(out.data(), bytes.data(), out.size() * 4);
+  return out;
 }
 
 Bytes prefix(Bytes bytes, std::size_t size) {
@@ -94,6 +107,11 @@ TEST(SampleReader, LayoutsAndDamage) {
     std::vector<float> samples;  // expected, in full
   };
   const std::vector<float> none;
+  Bytes pcm16_body;
+  for (std::uint16_t value : {0x1234, 0x8001, 0x7FFF, 0x0042}) append_u16(pcm16_body, value);
+  Bytes pcm16_format = float_format_body(8000, 1);
+  pcm16_format[0] = 1;   // integer PCM
+  pcm16_format[14] = 16;  // bits per sample
   std::vector<float> padded(100, 0.0f);
   std::copy(four.begin(), four.end(), padded.begin());
   std::vector<float> partly(100, 0.0f);
@@ -108,6 +126,11 @@ TEST(SampleReader, LayoutsAndDamage) {
       {"43 bytes: data size lacks its top byte", prefix(canonical, 43), true, 4, 44100, 0,
        {0, 0, 0, 0}},
       {"data size 0", canonical_wav(48000, {}), true, 0, 48000, 0, none},
+      {"data size 3", with_u32_at(canonical, 40, 3), true, 0, 44100, 0, none},
+      {"rate 43", with_u32_at(canonical, 24, 43), true, 4, 43, 4, four},
+      {"16-bit PCM is read as floats",
+       chunks({chunk("fmt ", pcm16_format), chunk("data", pcm16_body)}), true, 2, 8000, 2,
+       as_floats(pcm16_body)},
       {"stereo stays interleaved", canonical_wav(22050, four, 2), true, 4, 22050, 4, four},
       {"data size not a multiple of 4", odd_size, true, 2, 44100, 2, {0.5f, -0.25f}},
       {"data size beyond the file", with_u32_at(canonical, 40, 400), true, 100, 44100, 4, padded},

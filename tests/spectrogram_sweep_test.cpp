@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "analysis.h"
@@ -90,6 +92,18 @@ TEST(SpectrogramSweep, DrawsTheStretchAroundTheMiddle) {
     for (int i = 0; i < 4; ++i) file[40 + i] = static_cast<unsigned char>(data_size >> (8 * i));
     EXPECT_EQ(sweep_picture(file), expected_picture(samples, c.count, c.sample_rate));
   }
+}
+
+TEST(SpectrogramSweep, NonFiniteAndExtremeSamplesGiveTheirColours) {
+  std::vector<float> samples = tone_and_click(44100, 8192);
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::denorm_min(), 3e38f, -0.0f};
+  for (std::size_t i = 0; i < std::size(specials); ++i) samples[3000 + 400 * i] = specials[i];
+  const std::vector<COLORREF> picture = sweep_picture(canonical_wav(44100, samples));
+  EXPECT_EQ(picture, expected_picture(samples, 8192, 44100));
+  EXPECT_TRUE(is_defined_picture(picture));
 }
 
 // Where the sweep draws, independently of the analysis: a silent file makes

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -113,6 +114,19 @@ std::vector<COLORREF> read_picture() {
     for (int x = 0; x < g_client_rect.right; ++x) pixels.push_back(GetPixel(g_picture_dc, x, y));
   }
   return pixels;
+}
+
+bool is_defined_picture(const std::vector<COLORREF>& pixels) {
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const COLORREF colour = pixels[i];
+    if (colour == 0x00FFFFFF) continue;
+    const unsigned channels[] = {colour & 0xFFu, (colour >> 8) & 0xFFu, (colour >> 16) & 0xFFu};
+    const bool sweep_colour = (colour >> 24) == 0 &&
+                              std::max({channels[0], channels[1], channels[2]}) == 253 &&
+                              std::min({channels[0], channels[1], channels[2]}) == 2;
+    if (!sweep_colour || i < static_cast<std::size_t>(g_client_rect.right)) return false;
+  }
+  return true;
 }
 
 std::vector<float> sine(double frequency_hz, double amplitude, int sample_rate, int count) {

@@ -50,6 +50,10 @@ HWND make_headless_picture();
 // The picture as rows of COLORREF values, read back with GetPixel.
 std::vector<COLORREF> read_picture();
 
+// Every pixel white or a colour the sweep can draw (saturation and value
+// 0.99: one channel 253, one 2), and row 0 white.
+bool is_defined_picture(const std::vector<COLORREF>& pixels);
+
 constexpr bool running_under_address_sanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
   return true;

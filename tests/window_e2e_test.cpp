@@ -94,6 +94,34 @@ TEST_F(ProgramWindow, ShowsTheHeadlessPictureRepaintsItAndClosesCleanly) {
   EXPECT_EQ(close_program(window), 0);
 }
 
+TEST_F(ProgramWindow, RepaintsThroughExposeBurstsAndResizesAndClosesDuringABurst) {
+  write_file("a.wav", canonical_wav(22050, sine(880.0, 0.1, 22050, 5000)));
+  make_headless_picture();
+  draw_spectrogram();
+  const Pixels expected = read_picture();
+
+  const Window window = start_program();
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(wait_for_pixels(display_, window, width, height, expected, 10s));
+  send_exposes(display_, window, 500);
+  cover_and_uncover(display_, window);
+  EXPECT_TRUE(wait_for_pixels(display_, window, width, height, expected, 10s));
+
+  // Larger than the picture: the stored area is still exactly the picture.
+  XResizeWindow(display_, window, 400, 350);
+  XSync(display_, False);
+  cover_and_uncover(display_, window);
+  EXPECT_TRUE(wait_for_pixels(display_, window, width, height, expected, 10s));
+
+  send_exposes(display_, window, 300);
+  send_close_request(display_, window);
+  send_exposes(display_, window, 300);
+  const std::optional<int> status = wait_for_exit(program_, 10s);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  program_ = -1;
+  EXPECT_EQ(*status, 0);
+}
+
 TEST_F(ProgramWindow, SilentRecordingShowsTheFixedColours) {
   write_file("a.wav", canonical_wav(44100, std::vector<float>(8192, 0.0f)));
   Pixels expected(width * height, violet);

@@ -215,6 +215,21 @@ void cover_and_uncover(Display* display, Window window) {
   XSync(display, False);
 }
 
+void send_exposes(Display* display, Window window, int count) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+  for (int i = 0; i < count; ++i) {
+    XEvent event{};
+    event.xexpose.type = Expose;
+    event.xexpose.window = window;
+    event.xexpose.width = attributes.width;
+    event.xexpose.height = attributes.height;
+    event.xexpose.count = count - 1 - i;
+    XSendEvent(display, window, False, ExposureMask, &event);
+  }
+  XFlush(display);
+}
+
 void send_close_request(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -60,6 +60,10 @@ bool wait_for_pixels(Display* display, Window window, int width, int height,
 // area to the program.
 void cover_and_uncover(Display* display, Window window);
 
+// Sends `count` synthetic Expose events for the whole window, as fast as
+// the connection takes them.
+void send_exposes(Display* display, Window window, int count);
+
 // The close request a window manager sends (WM_PROTOCOLS / WM_DELETE_WINDOW).
 void send_close_request(Display* display, Window window);
 

@@ -2,13 +2,11 @@
 
 #include <stdlib.h>
 
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 
-#include "picture.h"
-#include "win32.h"
+#include "wav_bytes.h"
 
 namespace {
 
@@ -23,14 +21,6 @@ std::vector<float> noise(std::size_t count) {
   return out;
 }
 
-void put_u32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(value >> shift);
-}
-
-LRESULT CALLBACK ignore_messages(HWND window, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcW(window, message, w, l);
-}
-
 }  // namespace
 
 VisibleStretch visible_stretch(int sample_rate) {
@@ -43,35 +33,9 @@ VisibleStretch visible_stretch(int sample_rate) {
 std::filesystem::path write_recording_folder(int sample_rate) {
   std::string folder = (std::filesystem::temp_directory_path() / "tonmira-bench-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return {};
-  const std::vector<float> samples = noise(static_cast<std::size_t>(sample_rate));
-  std::string file = "RIFF";
-  put_u32(file, static_cast<std::uint32_t>(36 + samples.size() * 4));
-  file += "WAVEfmt ";
-  put_u32(file, 16);
-  put_u32(file, 3 | 1u << 16);  // IEEE float, mono
-  put_u32(file, static_cast<std::uint32_t>(sample_rate));
-  put_u32(file, static_cast<std::uint32_t>(sample_rate) * 4);
-  put_u32(file, 4 | 32u << 16);
-  file += "data";
-  put_u32(file, static_cast<std::uint32_t>(samples.size() * 4));
-  const std::size_t header = file.size();
-  file.resize(header + samples.size() * 4);
-  std::memcpy(file.data() + header, samples.data(), samples.size() * 4);
-  std::ofstream(std::filesystem::path(folder) / "a.wav", std::ios::binary) << file;
+  const Bytes file =
+      canonical_wav(static_cast<std::uint32_t>(sample_rate), noise(static_cast<std::size_t>(sample_rate)));
+  std::ofstream(std::filesystem::path(folder) / "a.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return folder;
-}
-
-void create_headless_picture() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = ignore_messages;
-    window_class.lpszClassName = L"tonmira_scope";
-    RegisterClassW(&window_class);
-    registered = true;
-  }
-  HWND window = CreateWindowExW(0, L"tonmira_scope", L"tonmira_scope", WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr,
-                                nullptr);
-  create_picture(window);
 }

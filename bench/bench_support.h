@@ -17,6 +17,3 @@ VisibleStretch visible_stretch(int sample_rate);
 
 // A fresh folder holding a one-second "a.wav" of noise at this rate.
 std::filesystem::path write_recording_folder(int sample_rate);
-
-// A hidden 265 x 270 window's picture, white.
-void create_headless_picture();

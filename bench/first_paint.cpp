@@ -14,8 +14,7 @@
 
 #include "analysis.h"
 #include "bench_support.h"
-#include "picture.h"
-#include "win32.h"
+#include "headless_picture.h"
 #include "window_probe.h"
 
 namespace {
@@ -24,13 +23,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 Pixels headless_picture() {
-  create_headless_picture();
+  make_headless_picture();
   draw_spectrogram();
-  Pixels pixels;
-  for (int y = 0; y < g_client_rect.bottom; ++y) {
-    for (int x = 0; x < g_client_rect.right; ++x) pixels.push_back(GetPixel(g_picture_dc, x, y));
-  }
-  return pixels;
+  return read_picture();
 }
 
 // Median milliseconds from spawn to the expected picture, or -1.

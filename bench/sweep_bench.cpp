@@ -13,7 +13,7 @@
 #include "analysis.h"
 #include "band_columns.h"
 #include "bench_support.h"
-#include "picture.h"
+#include "headless_picture.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void BM_Startup(benchmark::State& state) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   for (auto _ : state) {
-    create_headless_picture();
+    make_headless_picture();
     draw_spectrogram();
   }
   std::filesystem::current_path(previous);

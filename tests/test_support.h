@@ -1,5 +1,5 @@
-// Small helpers for the tests: a scratch working folder, WAV fixtures
-// written byte by byte, and a headless picture.
+// Small helpers for the tests: a scratch working folder, files, signals and
+// picture checks; WAV fixtures and the headless picture come from tools/.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "headless_picture.h"
+#include "wav_bytes.h"
 #include "win32.h"
 
-using Bytes = std::vector<unsigned char>;
 
 // Makes a fresh folder the working directory for the lifetime of the object.
 class ScratchFolder {
@@ -26,29 +27,6 @@ class ScratchFolder {
 };
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
-
-void append_u16(Bytes& out, std::uint16_t value);
-void append_u32(Bytes& out, std::uint32_t value);
-void append_id(Bytes& out, const char (&id)[5]);
-void append_floats(Bytes& out, const std::vector<float>& samples);
-// id, 32-bit size and body, padded to an even length.
-void append_chunk(Bytes& out, const char (&id)[5], const Bytes& body);
-
-// "fmt " body for 32-bit float samples; `size` is 16 (canonical) or 18.
-Bytes float_format_body(std::uint32_t sample_rate, std::uint16_t channels, std::uint32_t size = 16);
-
-// The canonical 44-byte header followed by the samples.
-Bytes canonical_wav(std::uint32_t sample_rate, const std::vector<float>& samples,
-                    std::uint16_t channels = 1);
-
-// A RIFF/WAVE file made of the given chunk bytes, RIFF size filled in.
-Bytes riff_wave(const Bytes& chunks);
-
-// A hidden 265 x 270 window and the white picture made for it.
-HWND make_headless_picture();
-
-// The picture as rows of COLORREF values, read back with GetPixel.
-std::vector<COLORREF> read_picture();
 
 // Every pixel white or a colour the sweep can draw (saturation and value
 // 0.99: one channel 253, one 2), and row 0 white.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "analysis.h"
+#include "headless_picture.h"
 #include "picture.h"
 #include "wav_header.h"
 #include "win32.h"
@@ -28,10 +29,6 @@ constexpr COLORREF white = 0x00FFFFFF;
 constexpr std::uint32_t max_data_size = 64 * 1024;
 constexpr std::int32_t max_sample_rate = 4000;
 
-LRESULT CALLBACK ignore_messages(HWND window, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcW(window, message, w, l);
-}
-
 // The folder every input is written to as "a.wav". The target steps into it
 // for each input only, so that libFuzzer's relative paths keep working.
 const std::string& scratch_folder() {
@@ -41,19 +38,6 @@ const std::string& scratch_folder() {
     return name;
   }();
   return folder;
-}
-
-void create_picture_once() {
-  static bool created = false;
-  if (created) return;
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = ignore_messages;
-  window_class.lpszClassName = L"tonmira_scope";
-  RegisterClassW(&window_class);
-  create_picture(CreateWindowExW(0, L"tonmira_scope", L"tonmira_scope", WS_OVERLAPPEDWINDOW,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, 265, 270, nullptr, nullptr,
-                                 nullptr, nullptr));
-  created = true;
 }
 
 // White, or a colour of saturation and value 0.99: one channel 253, one 2.
@@ -138,7 +122,8 @@ int run_input(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  create_picture_once();
+  static const HWND window = make_headless_picture();
+  (void)window;
   const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (here < 0 || chdir(scratch_folder().c_str()) != 0) std::abort();
   const int result = run_input(data, size);

@@ -1,63 +1,59 @@
 // Writes the fuzzer's seed corpus: small files in the layouts common tools
 // produce, made here byte by byte.
 // Usage: write_seeds FOLDER
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <vector>
+
+#include "wav_bytes.h"
 
 namespace {
 
-using Bytes = std::string;
-
-void put16(Bytes& out, std::uint16_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8);
-}
-void put32(Bytes& out, std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(v >> shift);
-}
-Bytes chunk(const char* id, const Bytes& body) {
-  Bytes out(id, 4);
-  put32(out, static_cast<std::uint32_t>(body.size()));
-  out += body;
-  if (body.size() % 2 == 1) out += '\0';
+Bytes chunk(const char (&id)[5], const Bytes& body) {
+  Bytes out;
+  append_chunk(out, id, body);
   return out;
 }
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes prefix(Bytes bytes, std::size_t size) {
+  bytes.resize(std::min(bytes.size(), size));
+  return bytes;
+}
+
+// A format chunk with any tag and sample width.
 Bytes format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-             std::size_t size) {
+             std::uint32_t size) {
   Bytes body;
-  put16(body, tag);
-  put16(body, channels);
-  put32(body, rate);
-  put32(body, rate * channels * bits / 8);
-  put16(body, static_cast<std::uint16_t>(channels * bits / 8));
-  put16(body, bits);
-  body.resize(size, '\0');
+  append_u16(body, tag);
+  append_u16(body, channels);
+  append_u32(body, rate);
+  append_u32(body, rate * channels * bits / 8);
+  append_u16(body, static_cast<std::uint16_t>(channels * bits / 8));
+  append_u16(body, bits);
+  body.resize(size, 0);
   return chunk("fmt ", body);
 }
+
 Bytes floats(int count) {
+  std::vector<float> samples;
+  for (int i = 0; i < count; ++i) samples.push_back(static_cast<float>((i % 7) - 3) / 4.0f);
   Bytes body;
-  for (int i = 0; i < count; ++i) {
-    const float sample = static_cast<float>((i % 7) - 3) / 4.0f;
-    std::uint32_t bits;
-    std::memcpy(&bits, &sample, 4);
-    put32(body, bits);
-  }
-  return body;
+  append_floats(body, samples);
+  return chunk("data", body);
 }
+
 Bytes fact(std::uint32_t frames) {
   Bytes body;
-  put32(body, frames);
+  append_u32(body, frames);
   return chunk("fact", body);
-}
-Bytes riff(const Bytes& chunks) {
-  Bytes out = "RIFF";
-  put32(out, static_cast<std::uint32_t>(4 + chunks.size()));
-  return out + "WAVE" + chunks;
 }
 
 }  // namespace
@@ -70,24 +66,20 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder);
   Bytes pcm16;
-  for (int i = 0; i < 32; ++i) put16(pcm16, static_cast<std::uint16_t>(i * 997));
+  for (int i = 0; i < 32; ++i) append_u16(pcm16, static_cast<std::uint16_t>(i * 997));
   Bytes peak;
-  put32(peak, 1);
-  put32(peak, 0);
-  put32(peak, 0x3F000000);  // 0.5
-  put32(peak, 3);
+  for (std::uint32_t value : {1u, 0u, 0x3F000000u /* 0.5 */, 3u}) append_u32(peak, value);
   const std::vector<std::pair<const char*, Bytes>> seeds = {
-      {"canonical-16", riff(format(3, 1, 44100, 32, 16) + chunk("data", floats(16)))},
-      {"sox-style-128",
-       riff(format(3, 1, 48000, 32, 18) + fact(64) + chunk("data", floats(64))).substr(0, 128)},
-      {"scipy-style-128",
-       riff(format(3, 2, 22050, 32, 18) + fact(32) + chunk("data", floats(64))).substr(0, 128)},
-      {"pcm16", riff(format(1, 1, 8000, 16, 16) + chunk("data", pcm16))},
+      {"canonical-16", riff_wave(format(3, 1, 44100, 32, 16) + floats(16))},
+      {"sox-style-128", prefix(riff_wave(format(3, 1, 48000, 32, 18) + fact(64) + floats(64)), 128)},
+      {"scipy-style-128", prefix(riff_wave(format(3, 2, 22050, 32, 18) + fact(32) + floats(64)), 128)},
+      {"pcm16", riff_wave(format(1, 1, 8000, 16, 16) + chunk("data", pcm16))},
       {"libsndfile-style",
-       riff(format(3, 1, 96000, 32, 16) + fact(16) + chunk("PEAK", peak) + chunk("data", floats(16)))},
+       riff_wave(format(3, 1, 96000, 32, 16) + fact(16) + chunk("PEAK", peak) + floats(16))},
   };
   for (const auto& [name, bytes] : seeds) {
-    std::ofstream(folder / name, std::ios::binary) << bytes;
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -25,12 +26,33 @@ bool has_id(const unsigned char* bytes, const char (&id)[5]) {
   return std::memcmp(bytes, id, 4) == 0;
 }
 
-bool read_at(HANDLE file, std::uint64_t offset, unsigned char* buffer, DWORD size) {
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<long long>(offset);
-  DWORD got = 0;
-  return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) &&
-         ReadFile(file, buffer, size, &got, nullptr) && got == size;
+// The chunk list is read through a window of the file, so that a file of
+// millions of tiny chunks costs one read per window, not one per chunk.
+constexpr DWORD window_bytes = 64 * 1024;
+
+struct FileWindow {
+  HANDLE file;
+  std::uint64_t start = 0;
+  DWORD size = 0;
+  std::vector<unsigned char> bytes = std::vector<unsigned char>(window_bytes);
+};
+
+// Copies `size` (at most window_bytes) bytes at `offset`; false if the file
+// ends before them.
+bool read_at(FileWindow& window, std::uint64_t offset, unsigned char* out, DWORD size) {
+  if (offset < window.start || offset + size > window.start + window.size) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<long long>(offset);
+    window.start = offset;
+    window.size = 0;
+    if (!SetFilePointerEx(window.file, position, nullptr, FILE_BEGIN) ||
+        !ReadFile(window.file, window.bytes.data(), window_bytes, &window.size, nullptr)) {
+      window.size = 0;
+    }
+    if (size > window.size) return false;
+  }
+  std::memcpy(out, window.bytes.data() + (offset - window.start), size);
+  return true;
 }
 
 struct DataChunk {
@@ -49,17 +71,18 @@ std::optional<DataChunk> find_data_chunk(HANDLE file) {
   if (!GetFileSizeEx(file, &file_size)) return std::nullopt;
   const auto end = static_cast<std::uint64_t>(file_size.QuadPart);
 
+  FileWindow window{file};
   std::optional<std::uint32_t> sample_rate;
   std::uint64_t offset = first_chunk_offset;
   unsigned char header[chunk_header_bytes];
-  while (offset + chunk_header_bytes <= end && read_at(file, offset, header, chunk_header_bytes)) {
+  while (offset + chunk_header_bytes <= end && read_at(window, offset, header, chunk_header_bytes)) {
     const std::uint32_t size = read_le32(header + 4);
     const std::uint64_t body = offset + chunk_header_bytes;
     if (has_id(header, "data")) return DataChunk{body, size, sample_rate};
     if (body + size > end) break;
     unsigned char rate[4];
     if (!sample_rate && has_id(header, "fmt ") && size >= format_rate_offset + 4 &&
-        read_at(file, body + format_rate_offset, rate, 4)) {
+        read_at(window, body + format_rate_offset, rate, 4)) {
       sample_rate = read_le32(rate);
     }
     offset = body + size + (size & 1u);

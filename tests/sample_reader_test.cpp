@@ -55,6 +55,11 @@ Bytes with_u32_at(Bytes bytes, std::size_t offset, std::uint32_t value) {
 
 const std::vector<float> four = {0.5f, -0.25f, 1.5f, -2.0f};
 
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 Bytes chunks(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
@@ -94,6 +99,10 @@ TEST(SampleReader, LayoutsAndDamage) {
   Bytes odd_size = with_u32_at(canonical, 40, 10);  // 2 samples and 2 stray bytes
   Bytes partial_sample = prefix(with_u32_at(canonical, 40, 400), 44 + 10);
   // A 6-byte format chunk has no rate; bytes 24..27 then hold "\0\0pa".
+  // Chunk headers straddle the reader's 64 KiB windows many times over.
+  Bytes many_chunks;
+  for (int i = 0; i < 20000; ++i) append_chunk(many_chunks, "junk", Bytes(3, 0x5a));
+  many_chunks = many_chunks + chunk("fmt ", float_format_body(12000, 1)) + data_chunk(four);
   const Bytes short_format = chunks({chunk("fmt ", Bytes(6, 0)), chunk("pad ", Bytes(12, 0)),
                                      fact_chunk(), data_chunk(four)});
 
@@ -152,6 +161,8 @@ TEST(SampleReader, LayoutsAndDamage) {
        chunks({chunk("fmt ", float_format_body(16000, 1)), chunk("junk", {}), chunk("junk", {}),
                chunk("junk", {}), data_chunk(four)}),
        true, 4, 16000, 4, four},
+      {"twenty thousand small chunks before the format", riff_wave(many_chunks), true, 4, 12000, 4,
+       four},
       {"format chunk too short for a rate: offset 24 stays", short_format, true, 4, 0x61700000, 4,
        four},
   };

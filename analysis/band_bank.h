@@ -9,7 +9,8 @@
 inline constexpr double base_frequency_hz = 110.0;
 inline constexpr double cents_per_band = 25.0;
 inline constexpr double cents_per_octave = 1200.0;
-inline constexpr double envelope_cutoff = 0.01;  // the kernel ends where the envelope is 1 % of its peak
+inline constexpr double envelope_cutoff =
+    0.01;  // the kernel ends where the envelope is 1 % of its peak
 inline constexpr double two_pi = 2.0 * std::numbers::pi;
 
 // f(i) = 2^(i * 25 / 1200) * 110 Hz

@@ -55,10 +55,8 @@ struct WidenAvx {
 // each quad's samples is at x_low + 4 t and x_high + 4 t; g, c and s hold
 // one value per row.
 template <typename Load>
-inline void sum_lanes(const double* g, const double* c,
-                                                     const double* s, const float* x_low,
-                                                     const float* x_high, int terms,
-                                                     double* re_out, double* im_out) {
+inline void sum_lanes(const double* g, const double* c, const double* s, const float* x_low,
+                      const float* x_high, int terms, double* re_out, double* im_out) {
   Vec4 re_low = {0, 0, 0, 0};
   Vec4 re_high = re_low;
   Vec4 im_low = re_low;
@@ -81,18 +79,19 @@ inline void sum_lanes(const double* g, const double* c,
   std::memcpy(im_out + quad, &im_high, sizeof im_high);
 }
 
-using SumLanes = void (*)(const double*, const double*, const double*, const float*,
-                          const float*, int, double*, double*);
+using SumLanes = void (*)(const double*, const double*, const double*, const float*, const float*,
+                          int, double*, double*);
 
-__attribute__((flatten)) void sum_lanes_baseline(const double* g, const double* c, const double* s, const float* x_low,
-                        const float* x_high, int terms, double* re, double* im) {
+__attribute__((flatten)) void sum_lanes_baseline(const double* g, const double* c, const double* s,
+                                                 const float* x_low, const float* x_high, int terms,
+                                                 double* re, double* im) {
   sum_lanes<Widen>(g, c, s, x_low, x_high, terms, re, im);
 }
 
 __attribute__((target("avx2"), flatten)) void sum_lanes_avx2(const double* g, const double* c,
-                                                    const double* s, const float* x_low,
-                                                    const float* x_high, int terms, double* re,
-                                                    double* im) {
+                                                             const double* s, const float* x_low,
+                                                             const float* x_high, int terms,
+                                                             double* re, double* im) {
   sum_lanes<WidenAvx>(g, c, s, x_low, x_high, terms, re, im);
 }
 

@@ -18,8 +18,8 @@ constexpr std::uint32_t bytes_per_sample = 4;
 }  // namespace
 
 SampleBlock load_samples() {
-  HANDLE file = CreateFileW(L"a.wav", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(L"a.wav", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   const WavHeader header = read_wav_header(file);
 
   // count = data size / 4, and only count * 4 bytes are read: the 1 to 3
@@ -40,5 +40,6 @@ SampleBlock load_samples() {
 
   // count <= 2^30 - 1, so both fit; the rate is stored signed, as in the file.
   return SampleBlock{samples, static_cast<std::int32_t>(count),
-                     static_cast<std::int32_t>(header.sample_rate), static_cast<std::int32_t>(held)};
+                     static_cast<std::int32_t>(header.sample_rate),
+                     static_cast<std::int32_t>(held)};
 }

@@ -68,7 +68,8 @@ void draw_spectrogram() {
     const std::int32_t x2 = (c + column_step_samples) / samples_per_pixel;
     for (int band = first_visible_band; band < BAND_COUNT; ++band) {
       const double magnitude = columns[column][band];
-      set_pen_colour(hsv_to_rgb(silent_hue_deg - hue_deg_per_magnitude * magnitude, saturation, value));
+      set_pen_colour(
+          hsv_to_rgb(silent_hue_deg - hue_deg_per_magnitude * magnitude, saturation, value));
       draw_row_segment(x1, BAND_COUNT - band, x2);
     }
   }

@@ -75,7 +75,8 @@ std::optional<DataChunk> find_data_chunk(HANDLE file) {
   std::optional<std::uint32_t> sample_rate;
   std::uint64_t offset = first_chunk_offset;
   unsigned char header[chunk_header_bytes];
-  while (offset + chunk_header_bytes <= end && read_at(window, offset, header, chunk_header_bytes)) {
+  while (offset + chunk_header_bytes <= end &&
+         read_at(window, offset, header, chunk_header_bytes)) {
     const std::uint32_t size = read_le32(header + 4);
     const std::uint64_t body = offset + chunk_header_bytes;
     if (has_id(header, "data")) return DataChunk{body, size, sample_rate};

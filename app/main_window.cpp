@@ -7,7 +7,7 @@
 namespace {
 
 constexpr wchar_t window_name[] = L"tonmira_scope";
-constexpr int window_width = 265;   // outer size, frame and caption included
+constexpr int window_width = 265;  // outer size, frame and caption included
 constexpr int window_height = 270;
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) {
@@ -19,11 +19,8 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w_param, LPARAM l
       EndPaint(window, &paint);
       return 0;
     }
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcW(window, message, w_param, l_param);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, w_param, l_param);
   }
 }
 

@@ -25,16 +25,18 @@ std::vector<float> noise(std::size_t count) {
 
 VisibleStretch visible_stretch(int sample_rate) {
   const auto half = static_cast<std::int32_t>(sample_rate * 0.02322);
-  VisibleStretch stretch{sample_rate, noise(static_cast<std::size_t>(2 * half)), {}, 241 - picture_height};
-  for (std::int32_t c = 0; c < 2 * half && c / 8 < picture_width; c += 64) stretch.centers.push_back(c);
+  VisibleStretch stretch{
+      sample_rate, noise(static_cast<std::size_t>(2 * half)), {}, 241 - picture_height};
+  for (std::int32_t c = 0; c < 2 * half && c / 8 < picture_width; c += 64)
+    stretch.centers.push_back(c);
   return stretch;
 }
 
 std::filesystem::path write_recording_folder(int sample_rate) {
   std::string folder = (std::filesystem::temp_directory_path() / "tonmira-bench-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return {};
-  const Bytes file =
-      canonical_wav(static_cast<std::uint32_t>(sample_rate), noise(static_cast<std::size_t>(sample_rate)));
+  const Bytes file = canonical_wav(static_cast<std::uint32_t>(sample_rate),
+                                   noise(static_cast<std::size_t>(sample_rate)));
   std::ofstream(std::filesystem::path(folder) / "a.wav", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return folder;

@@ -86,10 +86,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_Direct)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Direct)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(BM_Fast)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
 // Each start-up keeps its picture until exit, as the program does: bounded.
-BENCHMARK(BM_Startup)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Arg(96000)
+    ->Arg(192000)
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -44,6 +44,7 @@ COLORREF hsv_to_rgb(double hue, double saturation, double value) {
   double red = 0.0;
   double green = 0.0;
   double blue = 0.0;
+  // clang-format off
   switch (sector) {
     case 0: red = value; green = x; blue = p; break;
     case 1: red = x; green = value; blue = p; break;
@@ -52,5 +53,6 @@ COLORREF hsv_to_rgb(double hue, double saturation, double value) {
     case 4: red = x; green = p; blue = value; break;
     default: red = value; green = p; blue = x; break;
   }
+  // clang-format on
   return channel_byte(red) | channel_byte(green) << 8 | channel_byte(blue) << 16;
 }

@@ -136,7 +136,7 @@ BOOL CloseHandle(HANDLE object);
 #define BLACKNESS 0x00000042u
 #define WHITENESS 0x00FF0062u
 #define CLR_INVALID 0xFFFFFFFFu
-#define RGB(r, g, b) \
+#define RGB(r, g, b)                                                        \
   (static_cast<COLORREF>((BYTE)(r) | (static_cast<DWORD>((BYTE)(g)) << 8) | \
                          (static_cast<DWORD>((BYTE)(b)) << 16)))
 
@@ -148,8 +148,7 @@ COLORREF SetDCPenColor(HDC dc, COLORREF colour);
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL LineTo(HDC dc, int x, int y);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
-BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y,
-            DWORD rop);
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y, DWORD rop);
 COLORREF GetPixel(HDC dc, int x, int y);
 
 // Windows and messages
@@ -163,9 +162,9 @@ COLORREF GetPixel(HDC dc, int x, int y);
 #define IDC_ARROW (reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(32512)))
 
 ATOM RegisterClassW(const WNDCLASSW* window_class);
-HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style,
-                     int x, int y, int width, int height, HWND parent, HMENU menu,
-                     HINSTANCE instance, LPVOID param);
+HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param);
 BOOL GetClientRect(HWND window, LPRECT rect);
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);

@@ -55,7 +55,7 @@ TEST(BandBank, TellingFrequenciesAndHalfLengths) {
   for (const auto& [band, frequency_hz] : frequencies) {
     EXPECT_NEAR(band_frequency_hz(band), frequency_hz, 0.005) << "band " << band;
   }
-  const std::pair<int, int> half_lengths_at_44100[] = {{0, 1216},   {1, 1199},   {48, 608}, {96, 304},
+  const std::pair<int, int> half_lengths_at_44100[] = {{0, 1216},  {1, 1199}, {48, 608}, {96, 304},
                                                        {120, 215}, {192, 76}, {239, 38}};
   for (const auto& [band, half_length] : half_lengths_at_44100) {
     EXPECT_EQ(kernel_half_length(kernel_reach_periods(), 1.0 / band_frequency_hz(band), 44100.0),

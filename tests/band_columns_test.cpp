@@ -34,7 +34,8 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
                            const Columns& columns, int first_band) {
   const auto count = static_cast<std::int32_t>(stretch.size());
   std::vector<std::int32_t> centers;
-  for (int i = 0; i < columns.count; ++i) centers.push_back(columns.first_center + columns.step * i);
+  for (int i = 0; i < columns.count; ++i)
+    centers.push_back(columns.first_center + columns.step * i);
   std::vector<BandMagnitudes> direct(centers.size());
   for (std::size_t i = 0; i < centers.size(); ++i) {
     analyse_bands(stretch.data(), centers[i], count, sample_rate, direct[i]);
@@ -132,8 +133,9 @@ TEST(BandColumns, SameBitsForShortStretchesAllBandsAndOddRates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const Columns& columns : {Columns{0, 64, 12}, Columns{-7, 1, 20}, Columns{c.count / 2, -64, 5},
-                                   Columns{c.count + 5, 64, 3}, Columns{3, 0, 9}}) {
+    for (const Columns& columns :
+         {Columns{0, 64, 12}, Columns{-7, 1, 20}, Columns{c.count / 2, -64, 5},
+          Columns{c.count + 5, 64, 3}, Columns{3, 0, 9}}) {
       expect_same_as_direct(noise(static_cast<std::size_t>(c.count), 5), c.sample_rate, columns,
                             c.first_band);
     }

@@ -103,8 +103,8 @@ TEST(SampleReader, LayoutsAndDamage) {
   Bytes many_chunks;
   for (int i = 0; i < 20000; ++i) append_chunk(many_chunks, "junk", Bytes(3, 0x5a));
   many_chunks = many_chunks + chunk("fmt ", float_format_body(12000, 1)) + data_chunk(four);
-  const Bytes short_format = chunks({chunk("fmt ", Bytes(6, 0)), chunk("pad ", Bytes(12, 0)),
-                                     fact_chunk(), data_chunk(four)});
+  const Bytes short_format = chunks(
+      {chunk("fmt ", Bytes(6, 0)), chunk("pad ", Bytes(12, 0)), fact_chunk(), data_chunk(four)});
 
   struct Case {
     const char* name;
@@ -119,7 +119,7 @@ TEST(SampleReader, LayoutsAndDamage) {
   Bytes pcm16_body;
   for (std::uint16_t value : {0x1234, 0x8001, 0x7FFF, 0x0042}) append_u16(pcm16_body, value);
   Bytes pcm16_format = float_format_body(8000, 1);
-  pcm16_format[0] = 1;   // integer PCM
+  pcm16_format[0] = 1;    // integer PCM
   pcm16_format[14] = 16;  // bits per sample
   std::vector<float> padded(100, 0.0f);
   std::copy(four.begin(), four.end(), padded.begin());
@@ -132,7 +132,12 @@ TEST(SampleReader, LayoutsAndDamage) {
       {"empty file", {}, true, 0, 0, 0, none},
       {"12 bytes", prefix(canonical, 12), true, 0, 0, 0, none},
       {"30 bytes: rate only", prefix(canonical, 30), true, 0, 44100, 0, none},
-      {"43 bytes: data size lacks its top byte", prefix(canonical, 43), true, 4, 44100, 0,
+      {"43 bytes: data size lacks its top byte",
+       prefix(canonical, 43),
+       true,
+       4,
+       44100,
+       0,
        {0, 0, 0, 0}},
       {"data size 0", canonical_wav(48000, {}), true, 0, 48000, 0, none},
       {"data size 3", with_u32_at(canonical, 40, 3), true, 0, 44100, 0, none},
@@ -196,8 +201,8 @@ TEST(SampleReader, ChunkWalkThatFindsNoDataFallsBackToFixedOffsets) {
                                      static_cast<std::uint32_t>(c.file[43]) << 24;
     EXPECT_EQ(got.sample_rate, 44100);
     EXPECT_EQ(got.count, static_cast<std::int32_t>(size_at_40 / 4));
-    EXPECT_EQ(got.held_count,
-              std::min<std::int32_t>(got.count, static_cast<std::int32_t>((c.file.size() - 44) / 4)));
+    EXPECT_EQ(got.held_count, std::min<std::int32_t>(
+                                  got.count, static_cast<std::int32_t>((c.file.size() - 44) / 4)));
   }
 }
 
@@ -213,11 +218,12 @@ long resident_kib() {
 // allocate under its memory limit.
 TEST(SampleReader, FuzzerFindings) {
   const Bytes claim_817_mb = {
-      'R', 'I', 'F', 'F', 0x64, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 0x10, 0, 0, 3,
-      0xca, 0x07, 0xaf, 0x0b, 0x94, 0x0f, 0x79, 0x13, 0x5e, 0x17, 0x43, 0x1b, 0x28, 0x1f, 0x0d,
-      0x23, 0xf2, 0x26, 0xd7, 0x2a, 0xbc, 0x2e, 0xa1, 0x30, 0x86, 0x36, 0x6b, 0x3a, 0x50, 0x3e,
-      0x35, 0x42, 0x1a, 0x46, 0xff, 0x49, 0xe4, 0x4d, 0xc9, 0x51, 0xae, 0x55, 0x93, 0x59, 0x78,
-      0x5d, 0x5d, 0x61, 0x42, 0x65, 0x27, 0x69, 0x0c, 0x6d, 0xf1, 0x70, 0xd6, 0x74, 0xbb, 0x78};
+      'R',  'I',  'F',  'F',  0x64, 0,    0,    0,    'W',  'A',  'V',  'E',  'f',  'm',
+      't',  ' ',  0x10, 0,    0,    3,    0xca, 0x07, 0xaf, 0x0b, 0x94, 0x0f, 0x79, 0x13,
+      0x5e, 0x17, 0x43, 0x1b, 0x28, 0x1f, 0x0d, 0x23, 0xf2, 0x26, 0xd7, 0x2a, 0xbc, 0x2e,
+      0xa1, 0x30, 0x86, 0x36, 0x6b, 0x3a, 0x50, 0x3e, 0x35, 0x42, 0x1a, 0x46, 0xff, 0x49,
+      0xe4, 0x4d, 0xc9, 0x51, 0xae, 0x55, 0x93, 0x59, 0x78, 0x5d, 0x5d, 0x61, 0x42, 0x65,
+      0x27, 0x69, 0x0c, 0x6d, 0xf1, 0x70, 0xd6, 0x74, 0xbb, 0x78};
   // No "data" chunk: the fixed offsets hold, rate at 24 and size at 40.
   const Loaded got = load(&claim_817_mb);
   EXPECT_EQ(got.sample_rate, 0x1379'0f94);

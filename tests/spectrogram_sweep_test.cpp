@@ -99,7 +99,9 @@ TEST(SpectrogramSweep, NonFiniteAndExtremeSamplesGiveTheirColours) {
   const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(),
-                            std::numeric_limits<float>::denorm_min(), 3e38f, -0.0f};
+                            std::numeric_limits<float>::denorm_min(),
+                            3e38f,
+                            -0.0f};
   for (std::size_t i = 0; i < std::size(specials); ++i) samples[3000 + 400 * i] = specials[i];
   const std::vector<COLORREF> picture = sweep_picture(canonical_wav(44100, samples));
   EXPECT_EQ(picture, expected_picture(samples, 8192, 44100));
@@ -116,9 +118,8 @@ TEST(SpectrogramSweep, SilentFileFillsTheWorkedColumnRanges) {
   const Case cases[] = {{8000, 48}, {22050, 128}, {44100, 249}, {48000, 249}, {1000, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sample_rate);
-    const std::vector<COLORREF> picture =
-        sweep_picture(canonical_wav(static_cast<std::uint32_t>(c.sample_rate),
-                                    std::vector<float>(10000, 0.0f)));
+    const std::vector<COLORREF> picture = sweep_picture(
+        canonical_wav(static_cast<std::uint32_t>(c.sample_rate), std::vector<float>(10000, 0.0f)));
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const bool drawn = y >= 1 && x < c.x_end;

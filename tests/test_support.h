@@ -11,7 +11,6 @@
 #include "wav_bytes.h"
 #include "win32.h"
 
-
 // Makes a fresh folder the working directory for the lifetime of the object.
 class ScratchFolder {
  public:

@@ -38,8 +38,8 @@ class ProgramWindow : public ::testing::Test {
 
   // Starts the program in the scratch folder and waits for its window.
   Window start_program() {
-    program_ = spawn({TONMIRA_SCOPE_PATH},
-                     {folder_.path().string(), server_.display(), (folder_.path() / "out.log").string()});
+    program_ = spawn({TONMIRA_SCOPE_PATH}, {folder_.path().string(), server_.display(),
+                                            (folder_.path() / "out.log").string()});
     return wait_for_window(display_, "tonmira_scope", 30s);
   }
 
@@ -80,8 +80,7 @@ TEST_F(ProgramWindow, ShowsTheHeadlessPictureRepaintsItAndClosesCleanly) {
   XFree(class_hint.res_class);
   ASSERT_TRUE(wait_for_pixels(display_, window, width, height, expected, 10s));
   std::cout << "start to first full paint: "
-            << std::chrono::duration<double, std::milli>(Clock::now() - started).count()
-            << " ms\n";
+            << std::chrono::duration<double, std::milli>(Clock::now() - started).count() << " ms\n";
 
   // Without the file a recomputed picture would differ: repaints must copy
   // the stored one.

@@ -8,7 +8,8 @@ void append_u16(Bytes& out, std::uint16_t value) {
 }
 
 void append_u32(Bytes& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<unsigned char>(value >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<unsigned char>(value >> shift));
 }
 
 void append_id(Bytes& out, const char (&id)[5]) {

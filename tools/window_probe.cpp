@@ -62,8 +62,8 @@ XvfbServer::XvfbServer(const std::string& log_path) {
     }
     const std::string fd = std::to_string(fds[1]);
     // -noreset: a client connecting while another leaves must not race a reset.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
-           "0", "640x480x24", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+           "640x480x24", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -184,8 +184,8 @@ Pixels read_window(Display* display, Window window, int width, int height) {
   return pixels;
 }
 
-bool wait_for_pixels(Display* display, Window window, int width, int height,
-                     const Pixels& expected, std::chrono::milliseconds timeout) {
+bool wait_for_pixels(Display* display, Window window, int width, int height, const Pixels& expected,
+                     std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (read_window(display, window, width, height) == expected) return true;

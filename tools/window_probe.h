@@ -31,7 +31,7 @@ class XvfbServer {
 
 struct SpawnOptions {
   std::string working_dir;
-  std::optional<std::string> display;  // DISPLAY for the child; unset when empty
+  std::optional<std::string> display;     // DISPLAY for the child; unset when empty
   std::string output_path = "/dev/null";  // stdout and stderr
 };
 
@@ -53,8 +53,8 @@ Window wait_for_window(Display* display, const std::string& name,
 Pixels read_window(Display* display, Window window, int width, int height);
 
 // Polls until the window shows `expected` (true) or the timeout passes.
-bool wait_for_pixels(Display* display, Window window, int width, int height,
-                     const Pixels& expected, std::chrono::milliseconds timeout);
+bool wait_for_pixels(Display* display, Window window, int width, int height, const Pixels& expected,
+                     std::chrono::milliseconds timeout);
 
 // Maps a black window over `window`, then removes it, leaving the exposed
 // area to the program.

@@ -68,9 +68,9 @@ ATOM RegisterClassW(const WNDCLASSW* window_class) {
   return static_cast<ATOM>(classes.size());
 }
 
-HWND CreateWindowExW(DWORD /*ex_style*/, LPCWSTR class_name, LPCWSTR window_name,
-                     DWORD /*style*/, int /*x*/, int /*y*/, int width, int height,
-                     HWND /*parent*/, HMENU /*menu*/, HINSTANCE /*instance*/, LPVOID /*param*/) {
+HWND CreateWindowExW(DWORD /*ex_style*/, LPCWSTR class_name, LPCWSTR window_name, DWORD /*style*/,
+                     int /*x*/, int /*y*/, int width, int height, HWND /*parent*/, HMENU /*menu*/,
+                     HINSTANCE /*instance*/, LPVOID /*param*/) {
   const std::string name = to_utf8(class_name);
   const WindowClass* found = nullptr;
   for (const WindowClass& c : classes) {

@@ -10,7 +10,7 @@ struct WindowObject {
   std::string title;       // UTF-8
   std::string class_name;  // UTF-8
   RECT client{0, 0, 0, 0};
-  DeviceContext dc;        // the window's own DC, handed out by GetDC and BeginPaint
+  DeviceContext dc;  // the window's own DC, handed out by GetDC and BeginPaint
   bool visible = false;
   bool needs_paint = false;
   bool destroyed = false;

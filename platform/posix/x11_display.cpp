@@ -129,12 +129,12 @@ void present_pixels(WindowObject& window, const Bitmap& source, int src_x, int s
   if (display == nullptr || window.x_window == 0 || window.destroyed) return;
   const int screen = DefaultScreen(display);
   Visual* visual = DefaultVisual(display, screen);
-  XImage* image = XCreateImage(display, visual, static_cast<unsigned>(DefaultDepth(display, screen)),
-                               ZPixmap, 0, nullptr, static_cast<unsigned>(width),
-                               static_cast<unsigned>(height), 32, 0);
+  XImage* image =
+      XCreateImage(display, visual, static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
+                   0, nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (image == nullptr) return;
-  image->data = static_cast<char*>(
-      std::calloc(static_cast<std::size_t>(image->bytes_per_line), static_cast<std::size_t>(height)));
+  image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line),
+                                               static_cast<std::size_t>(height)));
   if (image->data == nullptr) {
     XDestroyImage(image);
     return;

@@ -55,8 +55,8 @@ std::uint32_t read_u32(const std::uint8_t* bytes) {
 }
 
 WavHeader header_of_file() {
-  HANDLE file = CreateFileW(L"a.wav", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(L"a.wav", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   const WavHeader header = read_wav_header(file);
   CloseHandle(file);
   return header;
@@ -81,7 +81,8 @@ bool fold_sample_rate(std::string& bytes) {
     if (read_u32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at) == header.sample_rate) {
       for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(folded >> (8 * i));
       write_file(bytes);
-      return header_of_file().sample_rate == folded;  // those bytes may have been something else too
+      return header_of_file().sample_rate ==
+             folded;  // those bytes may have been something else too
     }
   }
   return false;

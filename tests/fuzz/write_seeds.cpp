@@ -71,15 +71,18 @@ int main(int argc, char** argv) {
   for (std::uint32_t value : {1u, 0u, 0x3F000000u /* 0.5 */, 3u}) append_u32(peak, value);
   const std::vector<std::pair<const char*, Bytes>> seeds = {
       {"canonical-16", riff_wave(format(3, 1, 44100, 32, 16) + floats(16))},
-      {"sox-style-128", prefix(riff_wave(format(3, 1, 48000, 32, 18) + fact(64) + floats(64)), 128)},
-      {"scipy-style-128", prefix(riff_wave(format(3, 2, 22050, 32, 18) + fact(32) + floats(64)), 128)},
+      {"sox-style-128",
+       prefix(riff_wave(format(3, 1, 48000, 32, 18) + fact(64) + floats(64)), 128)},
+      {"scipy-style-128",
+       prefix(riff_wave(format(3, 2, 22050, 32, 18) + fact(32) + floats(64)), 128)},
       {"pcm16", riff_wave(format(1, 1, 8000, 16, 16) + chunk("data", pcm16))},
       {"libsndfile-style",
        riff_wave(format(3, 1, 96000, 32, 16) + fact(16) + chunk("PEAK", peak) + floats(16))},
   };
   for (const auto& [name, bytes] : seeds) {
     std::ofstream(folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   return 0;
 }

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int width = 249;
 constexpr int height = 231;
+constexpr int cell_width = 8;
 constexpr COLORREF white = 0x00FFFFFF;
 constexpr std::uint32_t max_data_size = 64 * 1024;
 constexpr std::int32_t max_sample_rate = 4000;
@@ -94,13 +95,13 @@ void check_picture() {
     std::fprintf(stderr, "the picture changed size\n");
     std::abort();
   }
-  COLORREF checked = white;
+  // The sweep fills whole 8-pixel cells (the picture tests check that), so a
+  // cell's first pixel stands for it; reading all 57 000 pixels would take
+  // most of each run.
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < width; x += cell_width) {
       const COLORREF colour = GetPixel(g_picture_dc, x, y);
-      if (colour == checked) continue;  // most pixels repeat their neighbour
-      checked = colour;
-      if (!producible(colour) || y == 0) {
+      if (!producible(colour) || (y == 0 && colour != white)) {
         std::fprintf(stderr, "pixel (%d, %d) has colour %06x\n", x, y, colour);
         std::abort();
       }

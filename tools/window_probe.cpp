@@ -47,6 +47,17 @@ void put_png_chunk(std::string& out, const char* type, const std::string& body) 
   put_u32_be(out, crc32(reinterpret_cast<const unsigned char*>(typed.data()), typed.size()));
 }
 
+XErrorHandler default_error_handler = nullptr;
+
+// The program may destroy its window while we still drive it (a close during
+// a burst of exposes): a request to a window that is gone fails nothing by
+// itself; what the window showed and how the program ended are checked.
+// Every other error is fatal, as by default.
+int tolerate_gone_windows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return default_error_handler(display, error);
+}
+
 }  // namespace
 
 XvfbServer::XvfbServer(const std::string& log_path) {
@@ -130,6 +141,9 @@ void kill_and_reap(pid_t pid) {
 }
 
 Display* open_display(const std::string& name, std::chrono::milliseconds timeout) {
+  if (default_error_handler == nullptr) {
+    default_error_handler = XSetErrorHandler(tolerate_gone_windows);
+  }
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (Display* display = XOpenDisplay(name.c_str())) return display;
@@ -216,7 +230,7 @@ void cover_and_uncover(Display* display, Window window) {
 }
 
 void send_exposes(Display* display, Window window, int count) {
-  XWindowAttributes attributes;
+  XWindowAttributes attributes{};  // stays zero if the window has gone
   XGetWindowAttributes(display, window, &attributes);
   for (int i = 0; i < count; ++i) {
     XEvent event{};

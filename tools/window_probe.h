@@ -43,6 +43,8 @@ std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds timeout);
 
 void kill_and_reap(pid_t pid);
 
+// Connects, retrying until the timeout. From then on a request to a window
+// that no longer exists is not fatal; other X errors still are.
 Display* open_display(const std::string& name, std::chrono::milliseconds timeout);
 
 // The first viewable top-level window with this exact name, or 0 on timeout.

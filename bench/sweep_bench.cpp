@@ -29,16 +29,23 @@ void BM_Direct(benchmark::State& state) {
   }
 }
 
-void BM_Fast(benchmark::State& state) {
+void time_fast(benchmark::State& state, bool all_bands) {
   const VisibleStretch stretch = visible_stretch(static_cast<int>(state.range(0)));
   std::vector<BandMagnitudes> columns(stretch.centers.size());
   for (auto _ : state) {
     analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0, 64,
-                         static_cast<int>(stretch.centers.size()), stretch.first_band,
-                         columns.data());
+                         static_cast<int>(stretch.centers.size()),
+                         all_bands ? 0 : stretch.first_band, columns.data());
     benchmark::DoNotOptimize(columns.data());
   }
 }
+
+// The bands the picture shows, as the sweep computes them.
+void BM_Fast(benchmark::State& state) { time_fast(state, false); }
+
+// All 240 bands, as the direct analysis computes them: the like-for-like
+// comparison (bands 0 to 9, below the picture, have the longest kernels).
+void BM_FastAllBands(benchmark::State& state) { time_fast(state, true); }
 
 // Reading "a.wav", creating the picture and drawing it, as the program does
 // before its window appears.
@@ -74,8 +81,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string suffix = "/" + std::to_string(rate);
       const double direct = times_["BM_Direct" + suffix];
       const double fast = times_["BM_Fast" + suffix];
-      if (direct > 0 && fast > 0) {
-        std::printf("direct/fast at %6d Hz: %6.1fx\n", rate, direct / fast);
+      const double fast_all = times_["BM_FastAllBands" + suffix];
+      if (direct > 0 && fast > 0 && fast_all > 0) {
+        std::printf("direct/fast at %6d Hz: %6.1fx (all 240 bands on both sides: %.1fx)\n", rate,
+                    direct / fast, direct / fast_all);
       }
     }
   }
@@ -89,6 +98,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 BENCHMARK(BM_Direct)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->Unit(
     benchmark::kMillisecond);
 BENCHMARK(BM_Fast)->Arg(44100)->Arg(48000)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastAllBands)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Arg(96000)
+    ->Arg(192000)
+    ->Unit(benchmark::kMillisecond);
 // Each start-up keeps its picture until exit, as the program does: bounded.
 BENCHMARK(BM_Startup)
     ->Arg(44100)

@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "sample_format.h"
+#include "win32.h"
 
 inline constexpr int BAND_COUNT = 240;
 
@@ -11,19 +15,34 @@ inline constexpr int BAND_COUNT = 240;
 // next band is 25 cents higher.
 using BandMagnitudes = std::array<double, BAND_COUNT>;
 
-// The loaded recording. `samples` holds `count` floats (allocated with
-// std::calloc; the caller frees it). Only the first `held_count` were in the
-// file; the rest are zero, the silence a short file leaves.
-struct SampleBlock {
-  float* samples;
-  std::int32_t count;
-  std::int32_t sample_rate;
-  std::int32_t held_count;
+// "a.wav" opened for reading: its format and the whole frames it holds.
+// Close it with close_recording.
+struct Recording {
+  HANDLE file;
+  std::int32_t sample_rate;  // as stored, read as signed
+  std::int32_t channels;     // at least 1
+  SampleEncoding encoding;
+  std::uint64_t data_offset;
+  std::int64_t frame_count;  // never more than the header announces or the file holds
 };
 
-// Reads "a.wav" from the working directory as a 32-bit float WAV file.
-// Never fails: a missing or malformed file gives a defined, possibly empty block.
-SampleBlock load_samples();
+// Reads the header of "a.wav" in the working directory, and no samples.
+// Never fails: a missing, malformed or not regular file (a FIFO, a device,
+// a directory) gives a recording of no frames.
+Recording open_recording();
+void close_recording(Recording& recording);
+
+// Decoded samples of consecutive frames, channels interleaved as in the file.
+struct SampleBlock {
+  std::vector<float> samples;
+  std::int32_t sample_rate;
+};
+
+// The frames first_frame .. first_frame + frame_count - 1 that lie inside
+// the recording. Bytes the file no longer holds when read (it shrank since
+// it was opened) give silence.
+SampleBlock load_samples(const Recording& recording, std::int64_t first_frame,
+                         std::int64_t frame_count);
 
 // Magnitudes of the 240 bands at `center` of the stretch samples[0 .. count - 1].
 // Reads nothing outside the stretch; pure and stateless.

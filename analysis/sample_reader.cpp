@@ -1,10 +1,10 @@
-// Reads "a.wav" into a SampleBlock: data size / 4 floats from where the
-// header says the samples start.
+// Reads "a.wav": its header when opened, then only the frames asked for.
 //
-// Limits: a data size beyond the file leaves the missing samples zero
-// without touching their memory (calloc of a large block maps zero pages
-// lazily); memory that cannot be had gives an empty recording.
-#include <cstdlib>
+// Limits: the frames counted are those the data size announces and the file
+// holds after the data start, whole samples and then whole frames; a partial
+// sample or frame at the end is not used. Work and memory depend on the
+// frames read, never on the recording's length or what its header claims.
+#include <algorithm>
 #include <cstring>
 
 #include "analysis.h"
@@ -13,33 +13,74 @@
 
 namespace {
 
-constexpr std::uint32_t bytes_per_sample = 4;
+// Samples decoded per read, so that the byte buffer stays small whatever
+// the frame size.
+constexpr std::int64_t samples_per_read = 16 * 1024;
+
+Recording empty_recording(HANDLE file, std::int32_t sample_rate) {
+  return Recording{file, sample_rate, 1, SampleEncoding::float32, 0, 0};
+}
 
 }  // namespace
 
-SampleBlock load_samples() {
-  HANDLE file =
-      CreateFileW(L"a.wav", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  const WavHeader header = read_wav_header(file);
-
-  // count = data size / 4, and only count * 4 bytes are read: the 1 to 3
-  // trailing bytes of an odd data size never reach the array.
-  std::uint32_t count = header.data_size / bytes_per_sample;
-  auto* samples = static_cast<float*>(std::calloc(count > 0 ? count : 1, sizeof(float)));
-  if (samples == nullptr) count = 0;  // too large for this machine: an empty recording
-
-  DWORD bytes_read = 0;
-  if (count > 0) ReadFile(file, samples, count * bytes_per_sample, &bytes_read, nullptr);
-  // A sample the file holds only partly is silence, like the ones it lacks.
-  const std::uint32_t held = bytes_read / bytes_per_sample;
-  if (bytes_read % bytes_per_sample != 0) {  // then samples is not null
-    std::memset(reinterpret_cast<unsigned char*>(samples) + held * bytes_per_sample, 0,
-                bytes_read % bytes_per_sample);
+Recording open_recording() {
+  // Others may go on writing the file (a recording still growing): share writing.
+  HANDLE file = CreateFileW(L"a.wav", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  LARGE_INTEGER file_size;
+  if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
+      !GetFileSizeEx(file, &file_size)) {
+    return empty_recording(file, 0);
   }
-  CloseHandle(file);
+  const auto size = static_cast<std::uint64_t>(file_size.QuadPart);
+  const WavHeader header = read_wav_header(file, size);
 
-  // count <= 2^30 - 1, so both fit; the rate is stored signed, as in the file.
-  return SampleBlock{samples, static_cast<std::int32_t>(count),
-                     static_cast<std::int32_t>(header.sample_rate),
-                     static_cast<std::int32_t>(held)};
+  Recording recording = empty_recording(file, static_cast<std::int32_t>(header.sample_rate));
+  recording.channels = std::max<std::int32_t>(header.channels, 1);
+  recording.encoding = sample_encoding(header.format_tag, header.bits_per_sample);
+  recording.data_offset = header.data_offset;
+  const std::uint64_t held_bytes =
+      header.data_offset < size ? std::min(header.data_size, size - header.data_offset) : 0;
+  const std::uint64_t frame_bytes =
+      std::uint64_t{bytes_per_sample(recording.encoding)} * recording.channels;
+  // Below 2^63 / frame_bytes: the file size is a signed 64-bit number.
+  recording.frame_count = static_cast<std::int64_t>(held_bytes / frame_bytes);
+  return recording;
+}
+
+void close_recording(Recording& recording) {
+  if (recording.file != INVALID_HANDLE_VALUE) CloseHandle(recording.file);
+  recording.file = INVALID_HANDLE_VALUE;
+  recording.frame_count = 0;
+}
+
+SampleBlock load_samples(const Recording& recording, std::int64_t first_frame,
+                         std::int64_t frame_count) {
+  const std::int64_t first = std::clamp<std::int64_t>(first_frame, 0, recording.frame_count);
+  const std::int64_t end = std::clamp<std::int64_t>(
+      first_frame + std::max<std::int64_t>(frame_count, 0), first, recording.frame_count);
+  const std::uint32_t sample_bytes = bytes_per_sample(recording.encoding);
+  const std::int64_t channels = recording.channels;
+  SampleBlock block{std::vector<float>(static_cast<std::size_t>((end - first) * channels), 0.0f),
+                    recording.sample_rate};
+
+  std::vector<unsigned char> bytes;
+  const std::int64_t frames_per_read = std::max<std::int64_t>(samples_per_read / channels, 1);
+  for (std::int64_t frame = first; frame < end; frame += frames_per_read) {
+    const std::int64_t samples = std::min(frames_per_read, end - frame) * channels;
+    bytes.resize(static_cast<std::size_t>(samples) * sample_bytes);
+    LARGE_INTEGER position;
+    // Inside the data the file held when opened: below its size.
+    position.QuadPart = static_cast<long long>(
+        recording.data_offset + static_cast<std::uint64_t>(frame * channels) * sample_bytes);
+    DWORD got = 0;
+    if (!SetFilePointerEx(recording.file, position, nullptr, FILE_BEGIN) ||
+        !ReadFile(recording.file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
+      got = 0;
+    }
+    // Only whole samples decode; the rest of the block stays silent.
+    decode_samples(bytes.data(), got / sample_bytes, recording.encoding,
+                   block.samples.data() + (frame - first) * channels);
+  }
+  return block;
 }

@@ -3,18 +3,19 @@
 // samples. Column c becomes pixels x = c/8 .. (c+64)/8 - 1; band i is row
 // 240 - i, coloured by hue 270 - 3.5 * magnitude (violet for silence).
 //
-// Samples of the stretch outside what the file held (before the recording,
-// after it, or beyond a short file's end) are silence: they add nothing to a
-// band, so only the held part is handed to the analysis, position shifted to
-// match. Columns starting beyond the picture's right edge, and bands whose
+// n is the recording's frame count and the analysed signal the per-frame
+// mean of its channels. Frames of the stretch outside the recording are
+// silence: they add nothing to a band, so only the frames the file holds are
+// read and handed to the analysis, position shifted to match; nothing else
+// of the file is read. Columns starting beyond the picture's right edge, and bands whose
 // rows lie below its bottom, cannot be seen and are not analysed.
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "analysis.h"
 #include "band_columns.h"
 #include "colour.h"
+#include "mono_mix.h"
 #include "picture.h"
 
 namespace {
@@ -30,26 +31,28 @@ constexpr double value = 0.99;
 }  // namespace
 
 void draw_spectrogram() {
-  const SampleBlock block = load_samples();
-  const std::int32_t sample_rate = block.sample_rate;
+  Recording recording = open_recording();
+  const std::int32_t sample_rate = recording.sample_rate;
   // |sr * 0.02322| < 2^31 * 0.03: in range for any 32-bit rate.
   const auto half = static_cast<std::int32_t>(sample_rate * half_stretch_s);
   const std::int32_t stretch_length = 2 * half;
   if (stretch_length <= 0) {
-    std::free(block.samples);
+    close_recording(recording);
     return;
   }
 
-  // The stretch is [start, start + W) of the recording; [held_first,
-  // held_end) is the part of it the file held.
-  const std::int64_t start = std::int64_t{block.count} / 2 - half - 1;
+  // The stretch is frames [start, start + W) of the recording; [held_first,
+  // held_end) is the part of it the recording holds.
+  const std::int64_t start = recording.frame_count / 2 - half - 1;
   const std::int64_t held_first = std::max<std::int64_t>(start, 0);
-  const std::int64_t held_end = std::min<std::int64_t>(start + stretch_length, block.held_count);
-  const bool any_held = held_end > held_first;
-  const float* held = any_held ? block.samples + held_first : block.samples;
+  const std::int64_t held_end =
+      std::min<std::int64_t>(start + stretch_length, recording.frame_count);
+  const std::vector<float> held =
+      read_mono_frames(recording, held_first, std::max<std::int64_t>(held_end - held_first, 0));
+  close_recording(recording);
   // Both lie within [0, W]: the stretch starts at most half + 1 before 0.
-  const auto held_length = static_cast<std::int32_t>(any_held ? held_end - held_first : 0);
-  const auto held_shift = static_cast<std::int32_t>(any_held ? held_first - start : 0);
+  const auto held_length = static_cast<std::int32_t>(held.size());
+  const auto held_shift = static_cast<std::int32_t>(held.empty() ? 0 : held_first - start);
 
   int column_count = 0;
   for (std::int32_t c = 0; c < stretch_length && c / samples_per_pixel < g_client_rect.right;
@@ -57,9 +60,10 @@ void draw_spectrogram() {
     ++column_count;
   }
   // Band i is row 240 - i: rows at or below the bottom edge are not shown.
-  const int first_visible_band = std::max(0, BAND_COUNT + 1 - g_client_rect.bottom);
+  const int first_visible_band =
+      std::max(0, BAND_COUNT + 1 - static_cast<int>(g_client_rect.bottom));
   std::vector<BandMagnitudes> columns(static_cast<std::size_t>(column_count));
-  analyse_band_columns(held, held_length, sample_rate, -held_shift, column_step_samples,
+  analyse_band_columns(held.data(), held_length, sample_rate, -held_shift, column_step_samples,
                        column_count, first_visible_band, columns.data());
 
   for (std::size_t column = 0; column < columns.size(); ++column) {
@@ -73,5 +77,4 @@ void draw_spectrogram() {
       draw_row_segment(x1, BAND_COUNT - band, x2);
     }
   }
-  std::free(block.samples);  // the picture is all that is kept
 }

@@ -1,44 +1,89 @@
 #include "wav_header.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "sample_format.h"
+
 namespace {
 
-constexpr std::size_t riff_header_bytes = 12;
-constexpr std::size_t format_chunk_bytes = 24;
-constexpr std::size_t data_header_bytes = 8;
+constexpr DWORD riff_header_bytes = 12;
+constexpr DWORD format_chunk_bytes = 24;
+constexpr DWORD data_header_bytes = 8;
+constexpr std::uint64_t first_chunk_offset = riff_header_bytes;
 constexpr std::size_t canonical_header_bytes = 44;
-constexpr std::size_t sample_rate_offset = 24;
+constexpr std::size_t canonical_format_offset = 20;
 constexpr std::size_t data_id_offset = 36;
 constexpr std::size_t data_size_offset = 40;
-constexpr std::uint64_t first_chunk_offset = 12;
 constexpr std::size_t chunk_header_bytes = 8;
-constexpr std::uint32_t format_rate_offset = 4;  // within a "fmt " chunk body
+
+// Within a "fmt " chunk body.
+constexpr std::uint32_t format_min_body = 8;        // tag, channels and rate
+constexpr std::uint32_t format_bits_min_body = 16;  // ... and bits per sample
+constexpr std::uint32_t extensible_min_body = 40;   // ... and the sub-format
+constexpr std::uint32_t sub_format_offset = 24;
+constexpr DWORD format_bytes_used = sub_format_offset + 2;
+
+// Within a "ds64" chunk body: RIFF size, then the 64-bit data size.
+constexpr std::uint32_t ds64_min_body = 16;
+constexpr std::uint32_t ds64_data_size_offset = 8;
+// An RF64 "data" chunk's 32-bit size when the real one is in "ds64".
+constexpr std::uint32_t size_in_ds64 = 0xFFFFFFFF;
+
+std::uint16_t read_le16(const unsigned char* bytes) {
+  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
 
 std::uint32_t read_le32(const unsigned char* bytes) {
   return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
          std::uint32_t{bytes[3]} << 24;
 }
 
+std::uint64_t read_le64(const unsigned char* bytes) {
+  return std::uint64_t{read_le32(bytes)} | std::uint64_t{read_le32(bytes + 4)} << 32;
+}
+
 bool has_id(const unsigned char* bytes, const char (&id)[5]) {
   return std::memcmp(bytes, id, 4) == 0;
 }
 
-// The chunk list is read through a window of the file, so that a file of
-// millions of tiny chunks costs one read per window, not one per chunk.
-constexpr DWORD window_bytes = 64 * 1024;
+struct Format {
+  std::uint16_t tag;
+  std::uint16_t channels;
+  std::uint32_t sample_rate;
+  std::uint16_t bits_per_sample;
+};
+
+// `body` holds the first `size` bytes of a format chunk body (at least 8).
+Format parse_format(const unsigned char* body, std::uint32_t size) {
+  Format format{read_le16(body), read_le16(body + 2), read_le32(body + 4), 0};
+  if (size >= format_bits_min_body) format.bits_per_sample = read_le16(body + 14);
+  if (format.tag == format_tag_extensible && size >= extensible_min_body) {
+    format.tag = read_le16(body + sub_format_offset);
+  }
+  return format;
+}
+
+// The chunk list is read through a window of the file whose size follows the
+// chunks: it doubles after each small chunk, up to 64 KiB, so that millions
+// of tiny chunks cost one read per window; after a large chunk it drops back
+// to a header's worth, so that large bodies are skipped, not read.
+constexpr DWORD min_window_bytes = 64;
+constexpr DWORD max_window_bytes = 64 * 1024;
+constexpr std::uint32_t small_chunk_bytes = 1024;
 
 struct FileWindow {
   HANDLE file;
   std::uint64_t start = 0;
   DWORD size = 0;
-  std::vector<unsigned char> bytes = std::vector<unsigned char>(window_bytes);
+  DWORD next_read = 512;  // enough for the chunks before "data" in common files
+  std::vector<unsigned char> bytes = std::vector<unsigned char>(max_window_bytes);
 };
 
-// Copies `size` (at most window_bytes) bytes at `offset`; false if the file
-// ends before them.
+// Copies `size` (at most min_window_bytes) bytes at `offset`; false if the
+// file ends before them.
 bool read_at(FileWindow& window, std::uint64_t offset, unsigned char* out, DWORD size) {
   if (offset < window.start || offset + size > window.start + window.size) {
     LARGE_INTEGER position;
@@ -46,7 +91,7 @@ bool read_at(FileWindow& window, std::uint64_t offset, unsigned char* out, DWORD
     window.start = offset;
     window.size = 0;
     if (!SetFilePointerEx(window.file, position, nullptr, FILE_BEGIN) ||
-        !ReadFile(window.file, window.bytes.data(), window_bytes, &window.size, nullptr)) {
+        !ReadFile(window.file, window.bytes.data(), window.next_read, &window.size, nullptr)) {
       window.size = 0;
     }
     if (size > window.size) return false;
@@ -55,37 +100,48 @@ bool read_at(FileWindow& window, std::uint64_t offset, unsigned char* out, DWORD
   return true;
 }
 
+void note_chunk_size(FileWindow& window, std::uint32_t size) {
+  window.next_read = size <= small_chunk_bytes ? std::min(2 * window.next_read, max_window_bytes)
+                                               : min_window_bytes;
+}
+
 struct DataChunk {
   std::uint64_t body_offset;
-  std::uint32_t size;
-  std::optional<std::uint32_t> sample_rate;
+  std::uint64_t size;
+  std::optional<Format> format;
 };
 
 // Walks the chunks from offset 12 (id, 32-bit size, body padded to even
-// length) to the first "data" chunk, noting the rate of the first "fmt "
-// chunk before it with a body of at least 8 bytes. The walk ends at a chunk
-// header that does not fit in the file, or at a chunk other than "data" that
-// runs past the end; every step moves forward, so it always ends.
-std::optional<DataChunk> find_data_chunk(HANDLE file) {
-  LARGE_INTEGER file_size;
-  if (!GetFileSizeEx(file, &file_size)) return std::nullopt;
-  const auto end = static_cast<std::uint64_t>(file_size.QuadPart);
-
+// length) to the first "data" chunk, noting the first "fmt " chunk before it
+// with a body of at least 8 bytes and the first "ds64" with at least 16. The
+// walk ends at a chunk header that does not fit in the file, or at a chunk
+// other than "data" that runs past the end; every step moves forward, so it
+// always ends.
+std::optional<DataChunk> find_data_chunk(HANDLE file, std::uint64_t end) {
   FileWindow window{file};
-  std::optional<std::uint32_t> sample_rate;
+  std::optional<Format> format;
+  std::optional<std::uint64_t> ds64_data_size;
   std::uint64_t offset = first_chunk_offset;
   unsigned char header[chunk_header_bytes];
   while (offset + chunk_header_bytes <= end &&
          read_at(window, offset, header, chunk_header_bytes)) {
     const std::uint32_t size = read_le32(header + 4);
     const std::uint64_t body = offset + chunk_header_bytes;
-    if (has_id(header, "data")) return DataChunk{body, size, sample_rate};
-    if (body + size > end) break;
-    unsigned char rate[4];
-    if (!sample_rate && has_id(header, "fmt ") && size >= format_rate_offset + 4 &&
-        read_at(window, body + format_rate_offset, rate, 4)) {
-      sample_rate = read_le32(rate);
+    if (has_id(header, "data")) {
+      const bool rf64 = size == size_in_ds64 && ds64_data_size.has_value();
+      return DataChunk{body, rf64 ? *ds64_data_size : size, format};
     }
+    if (body + size > end) break;
+    unsigned char fields[format_bytes_used] = {};
+    if (!format && has_id(header, "fmt ") && size >= format_min_body &&
+        read_at(window, body, fields, std::min(size, format_bytes_used))) {
+      format = parse_format(fields, size);
+    }
+    if (!ds64_data_size && has_id(header, "ds64") && size >= ds64_min_body &&
+        read_at(window, body + ds64_data_size_offset, fields, 8)) {
+      ds64_data_size = read_le64(fields);
+    }
+    note_chunk_size(window, size);
     offset = body + size + (size & 1u);
   }
   return std::nullopt;
@@ -93,7 +149,7 @@ std::optional<DataChunk> find_data_chunk(HANDLE file) {
 
 }  // namespace
 
-WavHeader read_wav_header(HANDLE file) {
+WavHeader read_wav_header(HANDLE file, std::uint64_t file_size) {
   // Zeroed first: whatever a short (or missing) file does not hold reads as 0.
   unsigned char header[canonical_header_bytes] = {};
   DWORD got = 0;
@@ -103,17 +159,16 @@ WavHeader read_wav_header(HANDLE file) {
   const DWORD format_got = got;
   ReadFile(file, header + riff_got + format_got, data_header_bytes, &got, nullptr);
 
-  WavHeader fields{read_le32(header + sample_rate_offset), read_le32(header + data_size_offset)};
-  if (has_id(header + data_id_offset, "data")) return fields;  // canonical: at offset 44 already
-
-  std::uint64_t samples_offset = canonical_header_bytes;
-  if (const std::optional<DataChunk> chunk = find_data_chunk(file)) {
-    fields.data_size = chunk->size;
-    if (chunk->sample_rate) fields.sample_rate = *chunk->sample_rate;
-    samples_offset = chunk->body_offset;
+  Format format = parse_format(header + canonical_format_offset, format_bits_min_body);
+  std::uint64_t data_offset = canonical_header_bytes;
+  std::uint64_t data_size = read_le32(header + data_size_offset);
+  if (!has_id(header + data_id_offset, "data")) {
+    if (const std::optional<DataChunk> chunk = find_data_chunk(file, file_size)) {
+      if (chunk->format) format = *chunk->format;
+      data_offset = chunk->body_offset;
+      data_size = chunk->size;
+    }
   }
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<long long>(samples_offset);
-  SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
-  return fields;
+  return WavHeader{format.sample_rate,     format.tag,  format.channels,
+                   format.bits_per_sample, data_offset, data_size};
 }

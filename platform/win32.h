@@ -116,8 +116,13 @@ struct PAINTSTRUCT {
 // File access
 #define GENERIC_READ 0x80000000u
 #define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
 #define OPEN_EXISTING 3u
 #define FILE_BEGIN 0u
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 
 HANDLE CreateFileW(LPCWSTR file_name, DWORD access, DWORD share_mode,
@@ -128,6 +133,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_rea
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* new_position,
                       DWORD move_method);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
+DWORD GetFileType(HANDLE file);
 BOOL CloseHandle(HANDLE object);
 
 // Drawing

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,21 +17,25 @@
 namespace {
 
 struct Loaded {
-  std::vector<float> samples;  // all of them (only used for small counts)
-  std::int32_t count;
+  std::vector<float> samples;  // every frame, channels interleaved
+  std::int64_t frame_count;
   std::int32_t sample_rate;
-  std::int32_t held_count;
+  std::int32_t channels;
 };
+
+Loaded load_all() {
+  Recording recording = open_recording();
+  Loaded loaded{load_samples(recording, 0, recording.frame_count).samples, recording.frame_count,
+                recording.sample_rate, recording.channels};
+  close_recording(recording);
+  return loaded;
+}
 
 // Loads the file, and checks that the sweep draws a defined picture of it.
 Loaded load(const Bytes* file) {
   ScratchFolder folder;
   if (file != nullptr) write_file("a.wav", *file);
-  const SampleBlock block = load_samples();
-  Loaded loaded{{}, block.count, block.sample_rate, block.held_count};
-  if (block.count <= 100000) loaded.samples.assign(block.samples, block.samples + block.count);
-  std::free(block.samples);
-
+  const Loaded loaded = load_all();
   make_headless_picture();
   draw_spectrogram();
   EXPECT_TRUE(is_defined_picture(read_picture()));
@@ -43,39 +48,16 @@ std::vector<float> as_floats(const Bytes& bytes) {
   return out;
 }
 
-Bytes prefix(Bytes bytes, std::size_t size) {
-  bytes.resize(size);
-  return bytes;
-}
-
-Bytes with_u32_at(Bytes bytes, std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
-  return bytes;
-}
-
-const std::vector<float> four = {0.5f, -0.25f, 1.5f, -2.0f};
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Bytes chunks(std::initializer_list<Bytes> parts) {
+Bytes wave(std::initializer_list<Bytes> parts) {
   Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  for (const Bytes& part : parts) out = out + part;
   return riff_wave(out);
 }
 
-Bytes chunk(const char (&id)[5], const Bytes& body) {
+Bytes floats(const std::vector<float>& samples) {
   Bytes out;
-  append_chunk(out, id, body);
+  append_floats(out, samples);
   return out;
-}
-
-Bytes data_chunk(const std::vector<float>& samples) {
-  Bytes body;
-  append_floats(body, samples);
-  return chunk("data", body);
 }
 
 Bytes fact_chunk() {
@@ -84,186 +66,340 @@ Bytes fact_chunk() {
   return chunk("fact", body);
 }
 
+Bytes le_bytes(std::initializer_list<std::uint32_t> values, int width) {
+  Bytes out;
+  for (std::uint32_t value : values) {
+    for (int i = 0; i < width; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  }
+  return out;
+}
+
+// A file of one format chunk and one data chunk.
+Bytes pcm_file(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, const Bytes& data) {
+  return wave({chunk("fmt ", format_body(tag, channels, 8000, bits)), chunk("data", data)});
+}
+
+const std::vector<float> four = {0.5f, -0.25f, 1.5f, -2.0f};
+
+struct Case {
+  const char* name;
+  Bytes file;
+  std::int64_t frame_count;
+  std::int32_t sample_rate;
+  std::vector<float> samples;  // expected, every frame
+  std::int32_t channels = 1;
+};
+
+void check(const Case& c) {
+  SCOPED_TRACE(c.name);
+  const Loaded got = load(&c.file);
+  EXPECT_EQ(got.frame_count, c.frame_count);
+  EXPECT_EQ(got.sample_rate, c.sample_rate);
+  EXPECT_EQ(got.channels, c.channels);
+  EXPECT_EQ(got.samples, c.samples);
+}
+
 TEST(SampleReader, CanonicalFileIsReadInFileOrder) {
   const std::vector<float> samples = sine(440.0, 0.5, 44100, 8192);
   const Bytes file = canonical_wav(44100, samples);
   const Loaded got = load(&file);
-  EXPECT_EQ(got.count, 8192);
+  EXPECT_EQ(got.frame_count, 8192);
   EXPECT_EQ(got.sample_rate, 44100);
-  EXPECT_EQ(got.held_count, 8192);
   EXPECT_EQ(got.samples, samples);
+}
+
+TEST(SampleReader, DecodesEachSampleFormat) {
+  const float inf = std::numeric_limits<float>::infinity();
+  Bytes doubles;
+  for (double value : {0.1, -2.5, 1e300, 1e-320}) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    append_u32(doubles, static_cast<std::uint32_t>(bits));
+    append_u32(doubles, static_cast<std::uint32_t>(bits >> 32));
+  }
+  const Bytes u8 = {0, 128, 255, 64};
+  const Bytes s16 = le_bytes({0x0000, 0x8000, 0x7FFF, 0xFFFF, 0x1234}, 2);
+  const Bytes s24 = le_bytes({0x800000, 0x7FFFFF, 0xFFFFFF, 0x123456}, 3);
+  const Bytes s32 = le_bytes({0x80000000u, 0x7FFFFFFF, 1, 0xFFFFFF00u}, 4);
+  const std::vector<float> u8_values = {-1.0f, 0.0f, 127.0f / 128, -0.5f};
+  const std::vector<float> s16_values = {0.0f, -1.0f, 32767.0f / 32768, -1.0f / 32768,
+                                         0x1234 / 32768.0f};
+  const std::vector<float> s24_values = {-1.0f, static_cast<float>(8388607 / 8388608.0),
+                                         -1.0f / 8388608, 0x123456 / 8388608.0f};
+  // 2^31 - 1 over 2^31 is nearest to 1.0f.
+  const std::vector<float> s32_values = {-1.0f, 1.0f, 0x1p-31f, -256 / 2147483648.0f};
+
+  const Case cases[] = {
+      {"8-bit PCM is unsigned", pcm_file(1, 1, 8, u8), 4, 8000, u8_values},
+      {"4-bit PCM in a byte", pcm_file(1, 1, 4, u8), 4, 8000, u8_values},
+      {"16-bit PCM", pcm_file(1, 1, 16, s16), 5, 8000, s16_values},
+      {"12-bit PCM in 16 bits", pcm_file(1, 1, 12, s16), 5, 8000, s16_values},
+      {"24-bit PCM", pcm_file(1, 1, 24, s24), 4, 8000, s24_values},
+      {"20-bit PCM in 24 bits", pcm_file(1, 1, 20, s24), 4, 8000, s24_values},
+      {"32-bit PCM", pcm_file(1, 1, 32, s32), 4, 8000, s32_values},
+      {"64-bit float rounds to the nearest float",
+       pcm_file(3, 1, 64, doubles),
+       4,
+       8000,
+       {0.1f, -2.5f, inf, 0.0f}},
+      {"33-bit PCM: read as floats", pcm_file(1, 1, 33, floats(four)), 4, 8000, four},
+      {"0-bit PCM: read as floats", pcm_file(1, 1, 0, floats(four)), 4, 8000, four},
+      {"16-bit float: read as 32-bit floats", pcm_file(3, 1, 16, floats(four)), 4, 8000, four},
+      {"A-law: read as floats", pcm_file(6, 1, 8, floats(four)), 4, 8000, four},
+      {"extensible with a PCM sub-format",
+       wave({chunk("fmt ", extensible_format_body(1, 1, 8000, 16)), chunk("data", s16)}), 5, 8000,
+       s16_values},
+      {"extensible with a float sub-format",
+       wave({chunk("fmt ", extensible_format_body(3, 1, 8000, 64)), chunk("data", doubles)}),
+       4,
+       8000,
+       {0.1f, -2.5f, inf, 0.0f}},
+      {"extensible shorter than 40 bytes: read as floats",
+       wave({chunk("fmt ", prefix(extensible_format_body(1, 1, 8000, 16), 39)),
+             chunk("data", floats(four))}),
+       4, 8000, four},
+      {"format body without bits per sample: read as floats",
+       wave({chunk("fmt ", format_body(1, 1, 8000, 16, 14)), chunk("data", floats(four))}), 4, 8000,
+       four},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(SampleReader, FramesHoldTheChannelsInterleaved) {
+  const Bytes six_channels = le_bytes({1, 2, 3, 4, 5, 6, 0xFFFF, 0xFFFE, 0xFFFD, 0xFFFC, 7, 8}, 2);
+  std::vector<float> six_values;
+  for (std::uint32_t v : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, 7, 8}) {
+    six_values.push_back(static_cast<std::int32_t>(v) / 32768.0f);
+  }
+  const Case cases[] = {
+      {"stereo float", canonical_wav(22050, four, 2), 2, 22050, four, 2},
+      {"stereo float with a partial frame at the end",
+       wave({chunk("fmt ", float_format_body(22050, 2)),
+             chunk("data", floats({0.5f, -0.25f, 1.5f}))}),
+       1,
+       22050,
+       {0.5f, -0.25f},
+       2},
+      {"six channels of 16-bit PCM", pcm_file(1, 6, 16, six_channels), 2, 8000, six_values, 6},
+      {"six channels, extensible",
+       wave({chunk("fmt ", extensible_format_body(1, 6, 8000, 16)), chunk("data", six_channels)}),
+       2, 8000, six_values, 6},
+      {"no channels counts as one", pcm_file(3, 0, 32, floats(four)), 4, 8000, four, 1},
+      {"65535 channels, none whole", pcm_file(3, 0xFFFF, 32, floats(four)), 0, 8000, {}, 0xFFFF},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(SampleReader, DataSizeIsClampedToTheFile) {
+  const Bytes canonical = canonical_wav(44100, four);
+  const Bytes fmt = chunk("fmt ", float_format_body(48000, 1));
+  const Bytes sixteen = floats(four);
+  auto data_claiming = [&](std::uint32_t size) {
+    return with_u32_at(chunk("data", sixteen), 4, size);
+  };
+  const Case cases[] = {
+      {"pipe placeholder of sox (0x7FFFF000)", wave({fmt, data_claiming(0x7FFFF000)}), 4, 48000,
+       four},
+      {"pipe placeholder of ffmpeg (0xFFFFFFFF)", wave({fmt, data_claiming(0xFFFFFFFF)}), 4, 48000,
+       four},
+      {"RF64: size in ds64",
+       wave({chunk("ds64", ds64_body(12)), fmt, data_claiming(0xFFFFFFFF)}),
+       3,
+       48000,
+       {0.5f, -0.25f, 1.5f}},
+      {"RF64: ds64 size beyond the file",
+       wave({chunk("ds64", ds64_body(std::uint64_t{1} << 40)), fmt, data_claiming(0xFFFFFFFF)}), 4,
+       48000, four},
+      {"ds64 only serves a placeholder size",
+       wave({chunk("ds64", ds64_body(12)), fmt, data_claiming(8)}),
+       2,
+       48000,
+       {0.5f, -0.25f}},
+      {"ds64 shorter than 16 bytes is not used",
+       wave({chunk("ds64", prefix(ds64_body(12), 15)), fmt, data_claiming(0xFFFFFFFF)}), 4, 48000,
+       four},
+      {"ds64 after the data chunk is not seen",
+       wave({fmt, data_claiming(0xFFFFFFFF), chunk("ds64", ds64_body(12))}), 13, 48000,
+       as_floats(sixteen + chunk("ds64", ds64_body(12)))},
+      {"truncated copy",
+       prefix(with_u32_at(canonical, 40, 400), 44 + 10),
+       2,
+       44100,
+       {0.5f, -0.25f}},
+      {"data size 0 with bytes after it", with_u32_at(canonical, 40, 0), 0, 44100, {}},
+      {"data size not a multiple of 4", with_u32_at(canonical, 40, 10), 2, 44100, {0.5f, -0.25f}},
+  };
+  for (const Case& c : cases) check(c);
 }
 
 TEST(SampleReader, LayoutsAndDamage) {
   const Bytes canonical = canonical_wav(44100, four);
-  Bytes odd_size = with_u32_at(canonical, 40, 10);  // 2 samples and 2 stray bytes
-  Bytes partial_sample = prefix(with_u32_at(canonical, 40, 400), 44 + 10);
-  // A 6-byte format chunk has no rate; bytes 24..27 then hold "\0\0pa".
-  // Chunk headers straddle the reader's 64 KiB windows many times over.
+  // A 6-byte format chunk has no rate; bytes 20..35 then hold its zeros and
+  // "pad ": float samples, rate "\0\0pa".
+  const Bytes short_format = wave({chunk("fmt ", Bytes(6, 0)), chunk("pad ", Bytes(12, 0)),
+                                   fact_chunk(), chunk("data", floats(four))});
+  // Chunk headers straddle the reader's windows many times over.
   Bytes many_chunks;
   for (int i = 0; i < 20000; ++i) append_chunk(many_chunks, "junk", Bytes(3, 0x5a));
-  many_chunks = many_chunks + chunk("fmt ", float_format_body(12000, 1)) + data_chunk(four);
-  const Bytes short_format = chunks(
-      {chunk("fmt ", Bytes(6, 0)), chunk("pad ", Bytes(12, 0)), fact_chunk(), data_chunk(four)});
-
-  struct Case {
-    const char* name;
-    Bytes file;
-    bool exists;
-    std::int32_t count;
-    std::int32_t sample_rate;
-    std::int32_t held_count;
-    std::vector<float> samples;  // expected, in full
-  };
-  const std::vector<float> none;
-  Bytes pcm16_body;
-  for (std::uint16_t value : {0x1234, 0x8001, 0x7FFF, 0x0042}) append_u16(pcm16_body, value);
-  Bytes pcm16_format = float_format_body(8000, 1);
-  pcm16_format[0] = 1;    // integer PCM
-  pcm16_format[14] = 16;  // bits per sample
-  std::vector<float> padded(100, 0.0f);
-  std::copy(four.begin(), four.end(), padded.begin());
-  std::vector<float> partly(100, 0.0f);
-  partly[0] = 0.5f;
-  partly[1] = -0.25f;
-
   const Case cases[] = {
-      {"missing file", {}, false, 0, 0, 0, none},
-      {"empty file", {}, true, 0, 0, 0, none},
-      {"12 bytes", prefix(canonical, 12), true, 0, 0, 0, none},
-      {"30 bytes: rate only", prefix(canonical, 30), true, 0, 44100, 0, none},
-      {"43 bytes: data size lacks its top byte",
-       prefix(canonical, 43),
-       true,
-       4,
-       44100,
-       0,
-       {0, 0, 0, 0}},
-      {"data size 0", canonical_wav(48000, {}), true, 0, 48000, 0, none},
-      {"data size 3", with_u32_at(canonical, 40, 3), true, 0, 44100, 0, none},
-      {"rate 43", with_u32_at(canonical, 24, 43), true, 4, 43, 4, four},
-      {"16-bit PCM is read as floats",
-       chunks({chunk("fmt ", pcm16_format), chunk("data", pcm16_body)}), true, 2, 8000, 2,
-       as_floats(pcm16_body)},
-      {"stereo stays interleaved", canonical_wav(22050, four, 2), true, 4, 22050, 4, four},
-      {"data size not a multiple of 4", odd_size, true, 2, 44100, 2, {0.5f, -0.25f}},
-      {"data size beyond the file", with_u32_at(canonical, 40, 400), true, 100, 44100, 4, padded},
-      {"a sample the file holds only partly", partial_sample, true, 100, 44100, 2, partly},
-      {"rate of 2^31 or more reads negative", with_u32_at(canonical, 24, 0x80000000u), true, 4,
-       INT32_MIN, 4, four},
+      {"empty file", {}, 0, 0, {}},
+      {"12 bytes", prefix(canonical, 12), 0, 0, {}},
+      {"30 bytes: rate only", prefix(canonical, 30), 0, 44100, {}},
+      {"43 bytes: no data start", prefix(canonical, 43), 0, 44100, {}},
+      {"data size 0", canonical_wav(48000, {}), 0, 48000, {}},
+      {"rate 43", with_u32_at(canonical, 24, 43), 4, 43, four},
+      {"rate of 2^31 or more reads negative", with_u32_at(canonical, 24, 0x80000000u), 4, INT32_MIN,
+       four},
       {"18-byte format chunk and fact",
-       chunks({chunk("fmt ", float_format_body(96000, 1, 18)), fact_chunk(), data_chunk(four)}),
-       true, 4, 96000, 4, four},
+       wave({chunk("fmt ", float_format_body(96000, 1, 18)), fact_chunk(),
+             chunk("data", floats(four))}),
+       4, 96000, four},
       {"fact and PEAK",
-       chunks({chunk("fmt ", float_format_body(48000, 1)), fact_chunk(),
-               chunk("PEAK", Bytes(16, 0x11)), data_chunk(four)}),
-       true, 4, 48000, 4, four},
+       wave({chunk("fmt ", float_format_body(48000, 1)), fact_chunk(),
+             chunk("PEAK", Bytes(16, 0x11)), chunk("data", floats(four))}),
+       4, 48000, four},
       {"LIST of odd size is padded",
-       chunks({chunk("fmt ", float_format_body(32000, 1)), chunk("LIST", Bytes(7, 'x')),
-               data_chunk(four)}),
-       true, 4, 32000, 4, four},
-      {"repeated zero-sized chunks",
-       chunks({chunk("fmt ", float_format_body(16000, 1)), chunk("junk", {}), chunk("junk", {}),
-               chunk("junk", {}), data_chunk(four)}),
-       true, 4, 16000, 4, four},
-      {"twenty thousand small chunks before the format", riff_wave(many_chunks), true, 4, 12000, 4,
-       four},
-      {"format chunk too short for a rate: offset 24 stays", short_format, true, 4, 0x61700000, 4,
-       four},
+       wave({chunk("fmt ", float_format_body(32000, 1)), chunk("LIST", Bytes(7, 'x')),
+             chunk("data", floats(four))}),
+       4, 32000, four},
+      {"only the first format chunk counts",
+       wave({chunk("fmt ", float_format_body(32000, 1)), chunk("fmt ", format_body(1, 2, 8000, 16)),
+             chunk("data", floats(four))}),
+       4, 32000, four},
+      {"twenty thousand small chunks before the format",
+       riff_wave(many_chunks + chunk("fmt ", float_format_body(12000, 1)) +
+                 chunk("data", floats(four))),
+       4, 12000, four},
+      {"format chunk too short for a rate: offsets 20..35 hold", short_format, 4, 0x61700000, four},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Loaded got = load(c.exists ? &c.file : nullptr);
-    EXPECT_EQ(got.count, c.count);
-    EXPECT_EQ(got.sample_rate, c.sample_rate);
-    EXPECT_EQ(got.held_count, c.held_count);
-    EXPECT_EQ(got.samples, c.samples);
-  }
+  for (const Case& c : cases) check(c);
+
+  SCOPED_TRACE("missing file");
+  const Loaded missing = load(nullptr);
+  EXPECT_EQ(missing.frame_count, 0);
+  EXPECT_EQ(missing.sample_rate, 0);
 }
 
 TEST(SampleReader, ChunkWalkThatFindsNoDataFallsBackToFixedOffsets) {
-  struct Case {
-    const char* name;
-    Bytes file;
-  };
+  const Bytes past_the_end =
+      wave({chunk("fmt ", float_format_body(44100, 1)),
+            with_u32_at(chunk("junk", Bytes(8, 0)), 4, 1000), chunk("data", floats(four))});
+  const Bytes no_data =
+      wave({chunk("fmt ", float_format_body(44100, 1)), chunk("LIST", Bytes(40, 0))});
+  // Samples come from offset 44, for as many bytes as the file holds:
+  // the size at offset 40 (the second chunk's) is larger.
   const Case cases[] = {
-      {"chunk running past the end",
-       chunks({chunk("fmt ", float_format_body(44100, 1)),
-               with_u32_at(chunk("junk", Bytes(8, 0)), 4, 1000), data_chunk(four)})},
-      {"no data chunk at all",
-       chunks({chunk("fmt ", float_format_body(44100, 1)), chunk("LIST", Bytes(40, 0))})},
+      {"chunk running past the end", past_the_end, 8, 44100,
+       as_floats(Bytes(past_the_end.begin() + 44, past_the_end.end()))},
+      {"no data chunk at all", no_data, 10, 44100, std::vector<float>(10, 0.0f)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Loaded got = load(&c.file);
-    // Offset 40 holds the second chunk's size; samples come from offset 44.
-    const std::uint32_t size_at_40 = c.file[40] | c.file[41] << 8 | c.file[42] << 16 |
-                                     static_cast<std::uint32_t>(c.file[43]) << 24;
-    EXPECT_EQ(got.sample_rate, 44100);
-    EXPECT_EQ(got.count, static_cast<std::int32_t>(size_at_40 / 4));
-    EXPECT_EQ(got.held_count, std::min<std::int32_t>(
-                                  got.count, static_cast<std::int32_t>((c.file.size() - 44) / 4)));
-  }
+  for (const Case& c : cases) check(c);
 }
 
-long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
-// Found by the fuzzer: an 817 MB claim in a 90-byte file, which failed to
-// allocate under its memory limit.
+// Found by the fuzzer: an 80-byte file whose header claims about 816 MB
+// (and 2991 channels: the 36 bytes after offset 44 hold no whole frame).
 TEST(SampleReader, FuzzerFindings) {
-  const Bytes claim_817_mb = {
+  const Bytes claim_816_mb = {
       'R',  'I',  'F',  'F',  0x64, 0,    0,    0,    'W',  'A',  'V',  'E',  'f',  'm',
       't',  ' ',  0x10, 0,    0,    3,    0xca, 0x07, 0xaf, 0x0b, 0x94, 0x0f, 0x79, 0x13,
       0x5e, 0x17, 0x43, 0x1b, 0x28, 0x1f, 0x0d, 0x23, 0xf2, 0x26, 0xd7, 0x2a, 0xbc, 0x2e,
       0xa1, 0x30, 0x86, 0x36, 0x6b, 0x3a, 0x50, 0x3e, 0x35, 0x42, 0x1a, 0x46, 0xff, 0x49,
       0xe4, 0x4d, 0xc9, 0x51, 0xae, 0x55, 0x93, 0x59, 0x78, 0x5d, 0x5d, 0x61, 0x42, 0x65,
       0x27, 0x69, 0x0c, 0x6d, 0xf1, 0x70, 0xd6, 0x74, 0xbb, 0x78};
-  // No "data" chunk: the fixed offsets hold, rate at 24 and size at 40.
-  const Loaded got = load(&claim_817_mb);
-  EXPECT_EQ(got.sample_rate, 0x1379'0f94);
-  EXPECT_EQ(got.count, 0x30a1'2ebc / 4);
-  EXPECT_EQ(got.held_count, (82 - 44) / 4);
+  check({"no data chunk: fixed offsets", claim_816_mb, 0, 0x1379'0f94, {}, 2991});
 }
 
-// Loads "a.wav" with the address space capped at 1 GiB; exits 0 if the
-// recording came out empty.
-[[noreturn]] void load_with_little_memory() {
-  const rlim_t one_gibibyte = rlim_t{1} << 30;
-  const rlimit limit{one_gibibyte, one_gibibyte};
-  setrlimit(RLIMIT_AS, &limit);
-  const SampleBlock block = load_samples();
-  std::exit(block.count == 0 && block.held_count == 0 && block.sample_rate == 44100 ? 0 : 1);
-}
-
-// Where memory for the samples cannot be had, the recording is empty.
-TEST(SampleReader, AllocationFailureGivesAnEmptyRecording) {
-  if (running_under_address_sanitizer()) {
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+// A FIFO without a writer would block a plain open; a directory or a
+// device is no recording either.
+TEST(SampleReader, OnlyARegularFileIsRead) {
+  struct Kind {
+    const char* name;
+    void (*make)();
+  };
+  const Kind kinds[] = {
+      {"FIFO", [] { ASSERT_EQ(mkfifo("a.wav", 0600), 0); }},
+      {"directory", [] { ASSERT_EQ(mkdir("a.wav", 0700), 0); }},
+      {"character device", [] { ASSERT_EQ(symlink("/dev/zero", "a.wav"), 0); }},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    ScratchFolder folder;
+    kind.make();
+    const Loaded got = load_all();
+    EXPECT_EQ(got.frame_count, 0);
+    EXPECT_TRUE(got.samples.empty());
+    make_headless_picture();
+    draw_spectrogram();
+    EXPECT_EQ(read_picture(), std::vector<COLORREF>(249 * 231, 0x00FFFFFF));
   }
-  ScratchFolder folder;
-  write_file("a.wav", with_u32_at(canonical_wav(44100, four), 40, 0xFFFFFFFFu));
-  EXPECT_EXIT(load_with_little_memory(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(SampleReader, FourGibibyteClaimDoesNotTouchMemory) {
-  const Bytes file = with_u32_at(canonical_wav(44100, four), 40, 0xFFFFFFFFu);
+TEST(SampleReader, LoadsOnlyFramesInsideTheRecording) {
   ScratchFolder folder;
-  write_file("a.wav", file);
-  const long before = resident_kib();
-  const SampleBlock block = load_samples();
-  const long after = resident_kib();
-  EXPECT_EQ(block.count, 0x3FFFFFFF);
-  EXPECT_EQ(block.held_count, 4);
-  EXPECT_EQ(block.samples[3], -2.0f);
-  EXPECT_EQ(block.samples[0x3FFFFFFE], 0.0f);
-  EXPECT_LT(after - before, 64 * 1024) << "resident memory grew by " << (after - before) << " KiB";
-  std::free(block.samples);
+  write_file("a.wav", canonical_wav(8000, {1, 2, 3, 4, 5, 6}, 2));
+  Recording recording = open_recording();
+  ASSERT_EQ(recording.frame_count, 3);
+  struct Range {
+    std::int64_t first;
+    std::int64_t count;
+    std::vector<float> samples;
+  };
+  const Range ranges[] = {
+      {1, 1, {3, 4}}, {-2, 4, {1, 2, 3, 4}}, {2, 100, {5, 6}},       {3, 1, {}},
+      {-5, 2, {}},    {0, -1, {}},           {INT64_MIN / 2, 1, {}},
+  };
+  for (const Range& range : ranges) {
+    SCOPED_TRACE(testing::Message() << range.first << " + " << range.count);
+    EXPECT_EQ(load_samples(recording, range.first, range.count).samples, range.samples);
+  }
+  close_recording(recording);
+}
+
+TEST(SampleReader, FramesAFileNoLongerHoldsAreSilent) {
+  ScratchFolder folder;
+  write_file("a.wav", canonical_wav(8000, {1, 2, 3, 4, 5, 6}));
+  Recording recording = open_recording();
+  ASSERT_EQ(truncate("a.wav", 44 + 10), 0);  // two samples and half of the third
+  EXPECT_EQ(load_samples(recording, 0, 6).samples, (std::vector<float>{1, 2, 0, 0, 0, 0}));
+  close_recording(recording);
+}
+
+long long bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.rfind("rchar:", 0) == 0) return std::stoll(line.substr(6));
+  }
+  return -1;
+}
+
+// 40 000 chunks of 100 KB before the data, in a sparse 4 GB file: the walk
+// reads their headers, not their bodies.
+TEST(SampleReader, ChunkWalkSkipsLargeBodies) {
+  ScratchFolder folder;
+  const int chunk_count = 40000;
+  const std::uint32_t body_size = 100000;
+  {
+    std::ofstream file("a.wav", std::ios::binary);
+    const Bytes head = prefix(riff_wave(chunk("fmt ", float_format_body(8000, 1))), 36);
+    file.write(reinterpret_cast<const char*>(head.data()),
+               static_cast<std::streamsize>(head.size()));
+    for (int i = 0; i < chunk_count; ++i) {
+      Bytes header;
+      append_id(header, "junk");
+      append_u32(header, body_size);
+      file.write(reinterpret_cast<const char*>(header.data()), 8);
+      file.seekp(body_size, std::ios::cur);
+    }
+    const Bytes data = chunk("data", floats(four));
+    file.write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
+  }
+  const long long before = bytes_read_so_far();
+  const Loaded got = load_all();
+  const long long read = bytes_read_so_far() - before;
+  EXPECT_EQ(got.frame_count, 4);
+  EXPECT_EQ(got.samples, four);
+  EXPECT_LT(read, 64 * chunk_count + (1 << 20)) << read << " bytes read";
 }
 
 }  // namespace

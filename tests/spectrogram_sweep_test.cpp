@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -27,21 +32,12 @@ std::vector<COLORREF> sweep_picture(const Bytes& file) {
   return read_picture();
 }
 
-// The picture stated independently: the W-sample stretch from n/2 - half - 1,
-// zero where the file held nothing, analysed every 64 samples, 8-pixel cells
-// with band i on row 240 - i.
-std::vector<COLORREF> expected_picture(const std::vector<float>& held, std::int64_t count,
-                                       int sample_rate) {
+// The picture stated independently: every 64 frames of the W-frame
+// stretch, 8-pixel cells with band i on row 240 - i.
+std::vector<COLORREF> expected_picture_of_stretch(const std::vector<float>& stretch,
+                                                  int sample_rate) {
   std::vector<COLORREF> picture(width * height, white);
-  const int half = static_cast<int>(sample_rate * 0.02322);
-  const int stretch_length = 2 * half;
-  if (stretch_length <= 0) return picture;
-  const std::int64_t start = count / 2 - half - 1;
-  std::vector<float> stretch(static_cast<std::size_t>(stretch_length), 0.0f);
-  for (int i = 0; i < stretch_length; ++i) {
-    const std::int64_t j = start + i;
-    if (j >= 0 && j < static_cast<std::int64_t>(held.size())) stretch[i] = held[j];
-  }
+  const auto stretch_length = static_cast<int>(stretch.size());
   BandMagnitudes magnitudes;
   for (int c = 0; c < stretch_length; c += 64) {
     analyse_bands(stretch.data(), c, stretch_length, sample_rate, magnitudes);
@@ -57,6 +53,21 @@ std::vector<COLORREF> expected_picture(const std::vector<float>& held, std::int6
   return picture;
 }
 
+// The stretch of a recording of these frames: W = 2 * trunc(sr * 0.02322)
+// frames from n/2 - half - 1, silence outside the recording.
+std::vector<COLORREF> expected_picture(const std::vector<float>& frames, int sample_rate) {
+  const int half = static_cast<int>(sample_rate * 0.02322);
+  if (half <= 0) return std::vector<COLORREF>(width * height, white);
+  const auto count = static_cast<std::int64_t>(frames.size());
+  const std::int64_t start = count / 2 - half - 1;
+  std::vector<float> stretch(static_cast<std::size_t>(2 * half), 0.0f);
+  for (int i = 0; i < 2 * half; ++i) {
+    const std::int64_t j = start + i;
+    if (j >= 0 && j < count) stretch[i] = frames[j];
+  }
+  return expected_picture_of_stretch(stretch, sample_rate);
+}
+
 // A tone with a click after the middle, so that both the stretch's start
 // and each column's position show in the picture.
 std::vector<float> tone_and_click(int sample_rate, int count) {
@@ -69,8 +80,8 @@ TEST(SpectrogramSweep, DrawsTheStretchAroundTheMiddle) {
   struct Case {
     const char* name;
     int sample_rate;
-    int count;       // samples announced by the header
-    int held_count;  // samples the file holds
+    int announced;   // samples announced by the header
+    int held_count;  // samples the file holds: the recording
   };
   const Case cases[] = {
       {"44100 Hz, 32 columns", 44100, 8192, 8192},
@@ -87,10 +98,10 @@ TEST(SpectrogramSweep, DrawsTheStretchAroundTheMiddle) {
     SCOPED_TRACE(c.name);
     std::vector<float> samples = tone_and_click(c.sample_rate, std::max(c.held_count, 2000));
     samples.resize(static_cast<std::size_t>(c.held_count));
-    Bytes file = canonical_wav(static_cast<std::uint32_t>(c.sample_rate), samples);
-    const std::uint32_t data_size = static_cast<std::uint32_t>(c.count) * 4;
-    for (int i = 0; i < 4; ++i) file[40 + i] = static_cast<unsigned char>(data_size >> (8 * i));
-    EXPECT_EQ(sweep_picture(file), expected_picture(samples, c.count, c.sample_rate));
+    const Bytes file =
+        with_u32_at(canonical_wav(static_cast<std::uint32_t>(c.sample_rate), samples), 40,
+                    static_cast<std::uint32_t>(c.announced) * 4);
+    EXPECT_EQ(sweep_picture(file), expected_picture(samples, c.sample_rate));
   }
 }
 
@@ -104,7 +115,7 @@ TEST(SpectrogramSweep, NonFiniteAndExtremeSamplesGiveTheirColours) {
                             -0.0f};
   for (std::size_t i = 0; i < std::size(specials); ++i) samples[3000 + 400 * i] = specials[i];
   const std::vector<COLORREF> picture = sweep_picture(canonical_wav(44100, samples));
-  EXPECT_EQ(picture, expected_picture(samples, 8192, 44100));
+  EXPECT_EQ(picture, expected_picture(samples, 44100));
   EXPECT_TRUE(is_defined_picture(picture));
 }
 
@@ -138,22 +149,103 @@ TEST(SpectrogramSweep, RatesWithoutAStretchLeaveThePictureWhite) {
 }
 
 TEST(SpectrogramSweep, AbsurdRateAndSizeFinishWithADefinedPicture) {
-  // 2^31 - 1 Hz makes the stretch about 10^8 samples; the header claims 2 GiB
-  // of data that the file does not hold.
-  Bytes silent_claim = canonical_wav(0x7FFFFFFFu, sine(440, 0.5, 44100, 16));
-  for (int i = 0; i < 4; ++i) silent_claim[40 + i] = i == 3 ? 0x80 : 0;
-  const std::vector<COLORREF> picture = sweep_picture(silent_claim);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      ASSERT_EQ(picture[y * width + x], y >= 1 ? violet : white) << "x " << x << ", y " << y;
-    }
-  }
-
-  // A short recording at that rate: every sample lies inside the stretch.
-  const std::vector<float> samples = sine(440, 0.5, 44100, 64);
-  const std::vector<COLORREF> loud = sweep_picture(canonical_wav(0x7FFFFFFFu, samples));
+  // 2^31 - 1 Hz makes the stretch about 10^8 frames, so every sample of the
+  // file lies inside it; a claim of 2 GiB of data changes nothing, the
+  // recording is what the file holds.
+  const Bytes file = canonical_wav(0x7FFFFFFFu, sine(440, 0.5, 44100, 64));
+  Bytes claim = file;
+  claim[43] = 0x80;
+  const std::vector<COLORREF> loud = sweep_picture(file);
+  EXPECT_EQ(sweep_picture(claim), loud);
   EXPECT_EQ(loud[0], white);
+  EXPECT_TRUE(is_defined_picture(loud));
   EXPECT_NE(std::count(loud.begin(), loud.end(), violet), static_cast<long>(width * (height - 1)));
+}
+
+// The analysed signal is the mean of each frame's channels, so each tone
+// keeps its own band whatever the channel count.
+TEST(SpectrogramSweep, ChannelsAreMixedFrameByFrame) {
+  struct Case {
+    const char* name;
+    int channels;
+    std::uint16_t bits;  // 32: float, 16: PCM
+  };
+  const Case cases[] = {{"stereo float", 2, 32}, {"six channels of 16-bit PCM", 6, 16}};
+  const int rate = 44100;
+  const int frames = 6000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<float>> channels;
+    for (int channel = 0; channel < c.channels; ++channel) {
+      channels.push_back(sine(220.0 * (channel + 1), 0.4 / (channel + 1), rate, frames));
+    }
+    channels[0][frames / 2 + 300] = 0.9f;
+    Bytes data;
+    std::vector<float> mean(frames);
+    for (int frame = 0; frame < frames; ++frame) {
+      double sum = 0.0;
+      for (const std::vector<float>& channel : channels) {
+        if (c.bits == 16) {
+          const auto value = static_cast<std::int16_t>(std::lround(channel[frame] * 32767));
+          append_u16(data, static_cast<std::uint16_t>(value));
+          sum += static_cast<float>(value / 32768.0);
+        } else {
+          append_floats(data, {channel[frame]});
+          sum += channel[frame];
+        }
+      }
+      mean[frame] = static_cast<float>(sum / c.channels);
+    }
+    const std::uint16_t tag = c.bits == 16 ? 1 : 3;
+    const Bytes file = riff_wave(
+        chunk("fmt ", format_body(tag, static_cast<std::uint16_t>(c.channels), rate, c.bits)) +
+        chunk("data", data));
+    EXPECT_EQ(sweep_picture(file), expected_picture(mean, rate));
+  }
+}
+
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// An RF64 recording of more than 2^31 frames (8 GiB, sparse: it costs no
+// disk) whose only sound is at its middle: the stretch is found, and only it
+// is read.
+TEST(SpectrogramSweep, LongRf64RecordingShowsItsMiddle) {
+  const int rate = 44100;
+  const std::uint64_t frames = (std::uint64_t{1} << 31) + 12345;
+  const Bytes head =
+      riff_wave(chunk("ds64", ds64_body(frames * 4)) + chunk("fmt ", float_format_body(rate, 1)) +
+                with_u32_at(chunk("data", {}), 4, 0xFFFFFFFF));
+  const std::int64_t start = static_cast<std::int64_t>(frames / 2) - 1024 - 1;
+  const std::vector<float> stretch = tone_and_click(rate, 2048);
+
+  ScratchFolder folder;
+  {
+    std::ofstream file("a.wav", std::ios::binary);
+    file.write(reinterpret_cast<const char*>(head.data()),
+               static_cast<std::streamsize>(head.size()));
+    file.seekp(static_cast<std::streamoff>(head.size() + start * 4));
+    const Bytes sound = [&] {
+      Bytes out;
+      append_floats(out, stretch);
+      return out;
+    }();
+    file.write(reinterpret_cast<const char*>(sound.data()),
+               static_cast<std::streamsize>(sound.size()));
+  }
+  ASSERT_EQ(truncate("a.wav", static_cast<off_t>(head.size() + frames * 4)), 0);
+
+  make_headless_picture();
+  const long before = resident_kib();
+  draw_spectrogram();
+  const long grown = resident_kib() - before;
+  EXPECT_EQ(read_picture(), expected_picture_of_stretch(stretch, rate));
+  EXPECT_LT(grown, 16 * 1024) << "resident memory grew by " << grown << " KiB";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "wav_bytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 void append_u16(Bytes& out, std::uint16_t value) {
@@ -31,15 +32,67 @@ void append_chunk(Bytes& out, const char (&id)[5], const Bytes& body) {
   if (body.size() % 2 == 1) out.push_back(0);
 }
 
-Bytes float_format_body(std::uint32_t sample_rate, std::uint16_t channels, std::uint32_t size) {
+Bytes chunk(const char (&id)[5], const Bytes& body) {
+  Bytes out;
+  append_chunk(out, id, body);
+  return out;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes with_u32_at(Bytes bytes, std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<unsigned char>(value >> (8 * i));
+  return bytes;
+}
+
+Bytes prefix(Bytes bytes, std::size_t size) {
+  bytes.resize(std::min(bytes.size(), size));
+  return bytes;
+}
+
+Bytes format_body(std::uint16_t tag, std::uint16_t channels, std::uint32_t sample_rate,
+                  std::uint16_t bits, std::uint32_t size) {
+  const std::uint32_t block_align = channels * ((bits + 7u) / 8u);
   Bytes body;
-  append_u16(body, 3);  // IEEE float
+  append_u16(body, tag);
   append_u16(body, channels);
   append_u32(body, sample_rate);
-  append_u32(body, sample_rate * channels * 4);
-  append_u16(body, static_cast<std::uint16_t>(channels * 4));
-  append_u16(body, 32);
+  append_u32(body, sample_rate * block_align);
+  append_u16(body, static_cast<std::uint16_t>(block_align));
+  append_u16(body, bits);
   body.resize(size, 0);
+  return body;
+}
+
+Bytes float_format_body(std::uint32_t sample_rate, std::uint16_t channels, std::uint32_t size) {
+  return format_body(3, channels, sample_rate, 32, size);
+}
+
+Bytes extensible_format_body(std::uint16_t sub_format, std::uint16_t channels,
+                             std::uint32_t sample_rate, std::uint16_t bits) {
+  Bytes body = format_body(0xFFFE, channels, sample_rate, bits, 16);
+  append_u16(body, 22);    // extension size
+  append_u16(body, bits);  // valid bits
+  append_u32(body, 0);     // channel mask
+  append_u16(body, sub_format);
+  // The rest of the sub-format GUID {0000xxxx-0000-0010-8000-00AA00389B71}.
+  for (unsigned char byte :
+       {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}) {
+    body.push_back(byte);
+  }
+  return body;
+}
+
+Bytes ds64_body(std::uint64_t data_size) {
+  Bytes body;
+  for (std::uint64_t value : {std::uint64_t{0}, data_size, std::uint64_t{0}}) {
+    append_u32(body, static_cast<std::uint32_t>(value));
+    append_u32(body, static_cast<std::uint32_t>(value >> 32));
+  }
+  append_u32(body, 0);  // table length
   return body;
 }
 

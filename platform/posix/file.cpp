@@ -3,6 +3,7 @@
 #include "win32.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,8 +28,18 @@ HANDLE CreateFileW(LPCWSTR file_name, DWORD access, DWORD /*share_mode*/,
   if (file_name == nullptr || access != GENERIC_READ || creation != OPEN_EXISTING) {
     return INVALID_HANDLE_VALUE;
   }
-  const int fd = open(to_utf8(file_name).c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening never waits: without O_NONBLOCK a FIFO blocks until a writer comes.
+  const int fd = open(to_utf8(file_name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return INVALID_HANDLE_VALUE;
+  struct stat info;
+  // Windows opens a directory only with FILE_FLAG_BACKUP_SEMANTICS, which we never pass.
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Reads are synchronous, as ReadFile without an OVERLAPPED structure is.
+  const int status = fcntl(fd, F_GETFL);
+  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return new FileObject{fd};
 }
 
@@ -64,12 +75,22 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* new_po
 
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
   FileObject* f = file_of(file);
-  if (f == nullptr || size == nullptr) return FALSE;
-  const off_t here = lseek(f->fd, 0, SEEK_CUR);
-  const off_t end = lseek(f->fd, 0, SEEK_END);
-  if (here < 0 || end < 0 || lseek(f->fd, here, SEEK_SET) < 0) return FALSE;
-  size->QuadPart = end;
+  struct stat info;
+  if (f == nullptr || size == nullptr || fstat(f->fd, &info) != 0) return FALSE;
+  size->QuadPart = info.st_size;
   return TRUE;
+}
+
+// A regular file is a disk file. Block devices have no place in a Windows
+// file system's names and are reported as unknown.
+DWORD GetFileType(HANDLE file) {
+  FileObject* f = file_of(file);
+  struct stat info;
+  if (f == nullptr || fstat(f->fd, &info) != 0) return FILE_TYPE_UNKNOWN;
+  if (S_ISREG(info.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
 }
 
 BOOL CloseHandle(HANDLE object) {

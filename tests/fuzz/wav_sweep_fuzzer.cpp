@@ -1,10 +1,8 @@
 // libFuzzer target: arbitrary bytes as "a.wav", through the real reader and
 // the real sweep into a headless picture. AddressSanitizer catches any read
-// outside the samples; the picture is checked after every input. Inputs
-// whose header announces more than 64 KiB of samples are skipped, and rates
-// above 4000 Hz are folded below it: under AddressSanitizer a multi-gigabyte
-// array costs seconds, and a high rate only lengthens the kernels; both are
-// unit tests.
+// outside the samples; the picture is checked after every input. Rates
+// above 4000 Hz are folded below it: a high rate only lengthens the kernels,
+// which costs time under AddressSanitizer and is covered by unit tests.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -18,7 +16,6 @@
 #include "analysis.h"
 #include "headless_picture.h"
 #include "picture.h"
-#include "wav_header.h"
 #include "win32.h"
 
 namespace {
@@ -27,7 +24,6 @@ constexpr int width = 249;
 constexpr int height = 231;
 constexpr int cell_width = 8;
 constexpr COLORREF white = 0x00FFFFFF;
-constexpr std::uint32_t max_data_size = 64 * 1024;
 constexpr std::int32_t max_sample_rate = 4000;
 
 // The folder every input is written to as "a.wav". The target steps into it
@@ -55,12 +51,11 @@ std::uint32_t read_u32(const std::uint8_t* bytes) {
          std::uint32_t{bytes[3]} << 24;
 }
 
-WavHeader header_of_file() {
-  HANDLE file =
-      CreateFileW(L"a.wav", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  const WavHeader header = read_wav_header(file);
-  CloseHandle(file);
-  return header;
+std::int32_t sample_rate_of_file() {
+  Recording recording = open_recording();
+  const std::int32_t rate = recording.sample_rate;
+  close_recording(recording);
+  return rate;
 }
 
 void write_file(const std::string& bytes) {
@@ -74,16 +69,15 @@ void write_file(const std::string& bytes) {
 // Folds a high rate below max_sample_rate where the reader took it from (the
 // first place the file holds its bytes). False if that did not work.
 bool fold_sample_rate(std::string& bytes) {
-  const WavHeader header = header_of_file();
-  const auto rate = static_cast<std::int32_t>(header.sample_rate);
+  const std::int32_t rate = sample_rate_of_file();
   if (rate <= max_sample_rate) return true;
-  const std::uint32_t folded = static_cast<std::uint32_t>(rate % max_sample_rate) + 1;
+  const auto folded = rate % max_sample_rate + 1;
   for (std::size_t at = 0; at + 4 <= bytes.size(); ++at) {
-    if (read_u32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at) == header.sample_rate) {
+    if (read_u32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at) ==
+        static_cast<std::uint32_t>(rate)) {
       for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(folded >> (8 * i));
       write_file(bytes);
-      return header_of_file().sample_rate ==
-             folded;  // those bytes may have been something else too
+      return sample_rate_of_file() == folded;  // those bytes may have been something else too
     }
   }
   return false;
@@ -113,7 +107,7 @@ void check_picture() {
 int run_input(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   write_file(bytes);
-  if (!fold_sample_rate(bytes) || header_of_file().data_size > max_data_size) return -1;
+  if (!fold_sample_rate(bytes)) return -1;
 
   PatBlt(g_picture_dc, 0, 0, width, height, WHITENESS);
   draw_spectrogram();

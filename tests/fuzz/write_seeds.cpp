@@ -1,7 +1,6 @@
 // Writes the fuzzer's seed corpus: small files in the layouts common tools
 // produce, made here byte by byte.
 // Usage: write_seeds FOLDER
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,34 +11,9 @@
 
 namespace {
 
-Bytes chunk(const char (&id)[5], const Bytes& body) {
-  Bytes out;
-  append_chunk(out, id, body);
-  return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Bytes prefix(Bytes bytes, std::size_t size) {
-  bytes.resize(std::min(bytes.size(), size));
-  return bytes;
-}
-
-// A format chunk with any tag and sample width.
 Bytes format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
              std::uint32_t size) {
-  Bytes body;
-  append_u16(body, tag);
-  append_u16(body, channels);
-  append_u32(body, rate);
-  append_u32(body, rate * channels * bits / 8);
-  append_u16(body, static_cast<std::uint16_t>(channels * bits / 8));
-  append_u16(body, bits);
-  body.resize(size, 0);
-  return chunk("fmt ", body);
+  return chunk("fmt ", format_body(tag, channels, rate, bits, size));
 }
 
 Bytes floats(int count) {
@@ -78,6 +52,14 @@ int main(int argc, char** argv) {
       {"pcm16", riff_wave(format(1, 1, 8000, 16, 16) + chunk("data", pcm16))},
       {"libsndfile-style",
        riff_wave(format(3, 1, 96000, 32, 16) + fact(16) + chunk("PEAK", peak) + floats(16))},
+      {"pcm24-stereo", riff_wave(format(1, 2, 8000, 24, 16) + chunk("data", prefix(pcm16, 60)))},
+      {"pcm8", riff_wave(format(1, 1, 8000, 8, 16) + chunk("data", prefix(pcm16, 32)))},
+      {"extensible-pcm16-6ch",
+       riff_wave(chunk("fmt ", extensible_format_body(1, 6, 8000, 16)) + chunk("data", pcm16))},
+      {"rf64-float64", riff_wave(chunk("ds64", ds64_body(48)) + format(3, 1, 8000, 64, 16) +
+                                 with_u32_at(floats(12), 4, 0xFFFFFFFF))},
+      {"ffmpeg-pipe-pcm16",
+       riff_wave(format(1, 2, 8000, 16, 16) + with_u32_at(chunk("data", pcm16), 4, 0xFFFFFFFF))},
   };
   for (const auto& [name, bytes] : seeds) {
     std::ofstream(folder / name, std::ios::binary)

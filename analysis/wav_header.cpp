@@ -79,7 +79,7 @@ struct FileWindow {
   std::uint64_t start = 0;
   DWORD size = 0;
   DWORD next_read = 512;  // enough for the chunks before "data" in common files
-  std::vector<unsigned char> bytes = std::vector<unsigned char>(max_window_bytes);
+  std::vector<unsigned char> bytes = {};
 };
 
 // Copies `size` (at most min_window_bytes) bytes at `offset`; false if the
@@ -90,6 +90,7 @@ bool read_at(FileWindow& window, std::uint64_t offset, unsigned char* out, DWORD
     position.QuadPart = static_cast<long long>(offset);
     window.start = offset;
     window.size = 0;
+    if (window.bytes.size() < window.next_read) window.bytes.resize(window.next_read);
     if (!SetFilePointerEx(window.file, position, nullptr, FILE_BEGIN) ||
         !ReadFile(window.file, window.bytes.data(), window.next_read, &window.size, nullptr)) {
       window.size = 0;

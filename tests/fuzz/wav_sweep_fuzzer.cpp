@@ -1,8 +1,9 @@
 // libFuzzer target: arbitrary bytes as "a.wav", through the real reader and
 // the real sweep into a headless picture. AddressSanitizer catches any read
 // outside the samples; the picture is checked after every input. Rates
-// above 4000 Hz are folded below it: a high rate only lengthens the kernels,
-// which costs time under AddressSanitizer and is covered by unit tests.
+// above 1000 Hz are folded below it: a high rate only lengthens the kernels,
+// which costs time under AddressSanitizer (half the executions at 4000 Hz)
+// and is covered by unit tests.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,7 +25,7 @@ constexpr int width = 249;
 constexpr int height = 231;
 constexpr int cell_width = 8;
 constexpr COLORREF white = 0x00FFFFFF;
-constexpr std::int32_t max_sample_rate = 4000;
+constexpr std::int32_t max_sample_rate = 1000;
 
 // The folder every input is written to as "a.wav". The target steps into it
 // for each input only, so that libFuzzer's relative paths keep working.

@@ -1,0 +1,173 @@
+// Start-up against the recording's length: the time from starting the real
+// program to its window showing the finished picture, and its peak resident
+// memory, for a 1 s, a 10 min and a 1.5 h (about 1 GB) mono float
+// recording, written whole and so in the page cache, and for a sparse 10 GB
+// RF64 c. Runs are interleaved on one private Xvfb server; prints
+// medians and the ratios to the 1 s file.
+// Usage: startup_by_length PROGRAM [RUNS] [FOLDER]
+//   FOLDER (default /tmp) must have room for about 1.1 GB.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "headless_picture.h"
+#include "wav_bytes.h"
+#include "window_probe.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int rate = 44100;
+
+struct Case {
+  const char* name;
+  std::filesystem::path folder;
+  Pixels expected;
+  std::vector<double> ms;
+  std::vector<double> peak_kib;
+};
+
+Bytes noise_bytes(std::size_t count) {
+  std::mt19937 random(42);
+  std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+  std::vector<float> samples(count);
+  for (float& sample : samples) sample = uniform(random);
+  Bytes out;
+  append_floats(out, samples);
+  return out;
+}
+
+void write_at(std::ofstream& file, std::uint64_t offset, const Bytes& bytes) {
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// A canonical mono float file of `frames` frames: one second of noise repeated.
+void write_canonical(const std::filesystem::path& path, std::uint64_t frames) {
+  const Bytes second = noise_bytes(rate);
+  std::ofstream file(path, std::ios::binary);
+  write_at(
+      file, 0,
+      prefix(with_u32_at(canonical_wav(rate, {}), 40, static_cast<std::uint32_t>(frames * 4)), 44));
+  for (std::uint64_t done = 0; done < frames; done += rate) {
+    const std::uint64_t part = std::min<std::uint64_t>(rate, frames - done);
+    file.write(reinterpret_cast<const char*>(second.data()),
+               static_cast<std::streamsize>(part * 4));
+  }
+}
+
+// An RF64 file of `frames` frames that holds only one second of noise at its
+// middle; the rest is a hole in the file.
+void write_sparse_rf64(const std::filesystem::path& path, std::uint64_t frames) {
+  const Bytes head =
+      riff_wave(chunk("ds64", ds64_body(frames * 4)) + chunk("fmt ", float_format_body(rate, 1)) +
+                with_u32_at(chunk("data", {}), 4, 0xFFFFFFFF));
+  {
+    std::ofstream file(path, std::ios::binary);
+    write_at(file, 0, head);
+    write_at(file, head.size() + (frames / 2 - rate / 2) * 4, noise_bytes(rate));
+  }
+  std::filesystem::resize_file(path, head.size() + frames * 4);
+}
+
+std::filesystem::path make_folder(const std::filesystem::path& parent) {
+  std::string folder = (parent / "tonmira-length-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) return {};
+  return folder;
+}
+
+Pixels headless_picture(const std::filesystem::path& folder) {
+  std::filesystem::current_path(folder);
+  make_headless_picture();
+  draw_spectrogram();
+  return read_picture();
+}
+
+long peak_resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// One start: milliseconds to the expected picture and the peak memory then.
+bool measure(Display* display, const std::string& server, const std::string& program, Case& c) {
+  const auto start = Clock::now();
+  const pid_t child = spawn({program}, {c.folder.string(), server, "/dev/null"});
+  const Window window = wait_for_window(display, "tonmira_scope", 60s);
+  const bool shown = window != 0 && wait_for_pixels(display, window, 249, 231, c.expected, 60s);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const long peak = peak_resident_kib(child);
+  if (window != 0) send_close_request(display, window);
+  if (!wait_for_exit(child, 10s)) kill_and_reap(child);
+  c.ms.push_back(ms);
+  c.peak_kib.push_back(static_cast<double>(peak));
+  return shown && peak > 0;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s PROGRAM [RUNS] [FOLDER]\n", argv[0]);
+    return 2;
+  }
+  const std::string program = std::filesystem::absolute(argv[1]).string();
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  const std::filesystem::path parent = argc > 3 ? argv[3] : "/tmp";
+
+  std::vector<Case> cases = {
+      {"1 s", make_folder(parent), {}, {}, {}},
+      {"10 min", make_folder(parent), {}, {}, {}},
+      {"1.5 h (952 MB)", make_folder(parent), {}, {}, {}},
+      {"10 GB RF64, sparse", make_folder(parent), {}, {}, {}},
+  };
+  write_canonical(cases[0].folder / "a.wav", rate);
+  write_canonical(cases[1].folder / "a.wav", std::uint64_t{rate} * 600);
+  write_canonical(cases[2].folder / "a.wav", std::uint64_t{rate} * 5400);
+  write_sparse_rf64(cases[3].folder / "a.wav", std::uint64_t{10} << 30 >> 2);
+  for (Case& c : cases) c.expected = headless_picture(c.folder);
+
+  XvfbServer server("/tmp/tonmira-startup-xvfb.log");
+  Display* display = server.running() ? open_display(server.display(), 10s) : nullptr;
+  bool ok = display != nullptr;
+  for (int run = 0; ok && run < runs; ++run) {
+    for (Case& c : cases) {
+      ok = ok && measure(display, server.display(), program, c);
+    }
+  }
+  if (ok) {
+    std::printf("start to first paint and peak memory, median of %d interleaved runs:\n", runs);
+    const double base_ms = median(cases[0].ms);
+    const double base_kib = median(cases[0].peak_kib);
+    for (const Case& c : cases) {
+      const double ms = median(c.ms);
+      const double kib = median(c.peak_kib);
+      std::printf("  %-20s %7.2f ms (%.2fx)  %7.0f KiB (%.2fx)\n", c.name, ms, ms / base_ms, kib,
+                  kib / base_kib);
+    }
+  } else {
+    std::fprintf(stderr, "a run failed (no Xvfb, or the window never showed the picture)\n");
+  }
+  if (display != nullptr) XCloseDisplay(display);
+  for (const Case& c : cases) std::filesystem::remove_all(c.folder);
+  return ok ? 0 : 1;
+}

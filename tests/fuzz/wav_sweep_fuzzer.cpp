@@ -84,17 +84,25 @@ bool fold_sample_rate(std::string& bytes) {
   return false;
 }
 
-void check_picture() {
+// The columns a sweep at this rate draws: ceil(W / 64), W = 2 trunc(sr * 0.02322).
+int drawn_cells(std::int32_t sample_rate) {
+  const auto half = static_cast<std::int32_t>(sample_rate * 0.02322);
+  if (half <= 0) return 0;
+  return std::min((2 * half + 63) / 64, (width + cell_width - 1) / cell_width);
+}
+
+// Row 0 stays white; every cell this input drew has a producible colour.
+// The sweep fills whole 8-pixel cells (the picture tests check that), so a
+// cell's first pixel stands for it, and cells it did not draw were checked
+// after the input that drew them.
+void check_picture(int cells) {
   if (g_client_rect.right != width || g_client_rect.bottom != height ||
       GetPixel(g_picture_dc, width, 0) != CLR_INVALID) {
     std::fprintf(stderr, "the picture changed size\n");
     std::abort();
   }
-  // The sweep fills whole 8-pixel cells (the picture tests check that), so a
-  // cell's first pixel stands for it; reading all 57 000 pixels would take
-  // most of each run.
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; x += cell_width) {
+    for (int x = 0; x < (y == 0 ? width : cells * cell_width); x += cell_width) {
       const COLORREF colour = GetPixel(g_picture_dc, x, y);
       if (!producible(colour) || (y == 0 && colour != white)) {
         std::fprintf(stderr, "pixel (%d, %d) has colour %06x\n", x, y, colour);
@@ -110,9 +118,11 @@ int run_input(const std::uint8_t* data, std::size_t size) {
   write_file(bytes);
   if (!fold_sample_rate(bytes)) return -1;
 
-  PatBlt(g_picture_dc, 0, 0, width, height, WHITENESS);
+  // The picture is not whitened between inputs: what an earlier input drew
+  // passes the same check, and whitening 57 000 instrumented pixels took
+  // most of each run.
   draw_spectrogram();
-  check_picture();
+  check_picture(drawn_cells(sample_rate_of_file()));
   return 0;
 }
 

@@ -3,9 +3,9 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "signals.h"
 #include "wav_bytes.h"
 
 namespace {
@@ -13,20 +13,12 @@ namespace {
 constexpr int picture_width = 249;
 constexpr int picture_height = 231;
 
-std::vector<float> noise(std::size_t count) {
-  std::mt19937 random(42);
-  std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-  std::vector<float> out(count);
-  for (float& sample : out) sample = uniform(random);
-  return out;
-}
-
 }  // namespace
 
 VisibleStretch visible_stretch(int sample_rate) {
   const auto half = static_cast<std::int32_t>(sample_rate * 0.02322);
   VisibleStretch stretch{
-      sample_rate, noise(static_cast<std::size_t>(2 * half)), {}, 241 - picture_height};
+      sample_rate, noise(static_cast<std::size_t>(2 * half), 42, 0.5f), {}, 241 - picture_height};
   for (std::int32_t c = 0; c < 2 * half && c / 8 < picture_width; c += 64)
     stretch.centers.push_back(c);
   return stretch;
@@ -36,7 +28,7 @@ std::filesystem::path write_recording_folder(int sample_rate) {
   std::string folder = (std::filesystem::temp_directory_path() / "tonmira-bench-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return {};
   const Bytes file = canonical_wav(static_cast<std::uint32_t>(sample_rate),
-                                   noise(static_cast<std::size_t>(sample_rate)));
+                                   noise(static_cast<std::size_t>(sample_rate), 42, 0.5f));
   std::ofstream(std::filesystem::path(folder) / "a.wav", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return folder;

@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "analysis.h"
 #include "headless_picture.h"
+#include "signals.h"
 #include "wav_bytes.h"
 #include "window_probe.h"
 
@@ -39,12 +39,8 @@ struct Case {
 };
 
 Bytes noise_bytes(std::size_t count) {
-  std::mt19937 random(42);
-  std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-  std::vector<float> samples(count);
-  for (float& sample : samples) sample = uniform(random);
   Bytes out;
-  append_floats(out, samples);
+  append_floats(out, noise(count, 42, 0.5f));
   return out;
 }
 

@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
-#include <numbers>
 #include <stdexcept>
 
 #include "picture.h"
@@ -41,13 +39,4 @@ bool is_defined_picture(const std::vector<COLORREF>& pixels) {
     if (!sweep_colour || i < static_cast<std::size_t>(g_client_rect.right)) return false;
   }
   return true;
-}
-
-std::vector<float> sine(double frequency_hz, double amplitude, int sample_rate, int count) {
-  std::vector<float> out(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    out[static_cast<std::size_t>(i)] = static_cast<float>(
-        amplitude * std::sin(2.0 * std::numbers::pi * frequency_hz * i / sample_rate));
-  }
-  return out;
 }

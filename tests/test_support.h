@@ -1,5 +1,6 @@
 // Small helpers for the tests: a scratch working folder, files, signals and
-// picture checks; WAV fixtures and the headless picture come from tools/.
+// picture checks; WAV fixtures, signals and the headless picture come from
+// tools/.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "headless_picture.h"
+#include "signals.h"
 #include "wav_bytes.h"
 #include "win32.h"
 
@@ -40,5 +42,3 @@ constexpr bool running_under_address_sanitizer() {
   return false;
 #endif
 }
-
-std::vector<float> sine(double frequency_hz, double amplitude, int sample_rate, int count);

@@ -7,8 +7,8 @@
 // mean of its channels. Frames of the stretch outside the recording are
 // silence: they add nothing to a band, so only the frames the file holds are
 // read and handed to the analysis, position shifted to match; nothing else
-// of the file is read. Columns starting beyond the picture's right edge, and bands whose
-// rows lie below its bottom, cannot be seen and are not analysed.
+// of the file is read. Columns starting beyond the picture's right edge, and
+// bands whose rows lie below its bottom, cannot be seen and are not analysed.
 #include <algorithm>
 #include <vector>
 

@@ -25,6 +25,9 @@
 #include "band_columns.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "band_bank.h"
@@ -52,6 +55,12 @@ Range hull(Range a, Range b) {
   return {std::min(a.first, b.first), std::max(a.last, b.last)};
 }
 
+// The parts of `whole` before and after `part` (a sub-range of it, or empty).
+std::array<Range, 2> outside(Range whole, Range part) {
+  if (part.size() == 0) return {whole, empty_range};
+  return {Range{whole.first, part.first - 1}, Range{part.last + 1, whole.last}};
+}
+
 // One band's terms at offsets `range`, stored from index 0.
 struct TermTable {
   Range range = empty_range;
@@ -67,15 +76,26 @@ struct TermTable {
       cos_phase.resize(size);
       sin_phase.resize(size);
     }
-    const std::int64_t first = offsets.first;
-    const std::int64_t last = offsets.last;
-    const std::int64_t nearest =
-        (first <= 0 && last >= 0) ? 0 : std::min(std::abs(first), std::abs(last));
-    const std::int64_t farthest = std::max(std::abs(first), std::abs(last));
-    for (std::int64_t distance = nearest; distance <= farthest; ++distance) {
-      const BandTerm term = band_term_at_distance(distance, sample_rate, period_s);
-      if (distance >= first && distance <= last) store(distance, term);
-      if (distance != 0 && -distance >= first && -distance <= last) store(-distance, mirrored(term));
+    // Distances whose offset +d, or -d, is in the range; those in both are
+    // evaluated once and stored twice.
+    constexpr std::int64_t no_end = std::numeric_limits<std::int64_t>::max();
+    const Range positive = intersect(offsets, {0, no_end});
+    const Range negative = intersect({-offsets.last, -offsets.first}, {1, no_end});
+    const Range both = intersect(positive, negative);
+    for (std::int64_t d = both.first; d <= both.last; ++d) {
+      const BandTerm term = band_term_at_distance(d, sample_rate, period_s);
+      store(d, term);
+      store(-d, mirrored(term));
+    }
+    for (const Range only : outside(positive, both)) {
+      for (std::int64_t d = only.first; d <= only.last; ++d) {
+        store(d, band_term_at_distance(d, sample_rate, period_s));
+      }
+    }
+    for (const Range only : outside(negative, both)) {
+      for (std::int64_t d = only.first; d <= only.last; ++d) {
+        store(-d, mirrored(band_term_at_distance(d, sample_rate, period_s)));
+      }
     }
   }
 

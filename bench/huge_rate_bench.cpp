@@ -3,7 +3,7 @@
 // bands reach ~59 M samples to either side, so every sample the file holds is
 // summed by many bands. The rows hold 8, 40 and 64 MB of samples, and the
 // largest stretch the sweep can be handed (W + 2 samples, ~399 MB). The cost
-// should grow with the terms summed: the counter `per_term` (time per
+// should grow with the terms summed: the counter `per_term` (CPU time per
 // column-band-sample term) should stay flat across the rows.
 // Usage: huge_rate_bench [--benchmark_filter=...]; the largest row takes minutes.
 #include <benchmark/benchmark.h>
@@ -90,7 +90,6 @@ BENCHMARK(BM_HugeRate)
     ->Arg(64)
     ->Arg(0)
     ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kSecond);  // per_term from CPU time: this machine is shared
 
 BENCHMARK_MAIN();

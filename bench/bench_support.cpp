@@ -7,11 +7,9 @@
 #include <string>
 
 #include "wav_bytes.h"
+#include "window_size.h"
 
 namespace {
-
-constexpr int picture_width = 249;
-constexpr int picture_height = 231;
 
 std::vector<float> noise(std::size_t count) {
   std::mt19937 random(42);

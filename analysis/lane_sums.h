@@ -23,8 +23,8 @@ void sum_lanes_portable(const double* envelope, const double* cos_phase, const d
                         const float* rows_low, const float* rows_high, int terms,
                         LaneSums& sums);
 
-// AVX intrinsics (x86-64 builds only); call only where the CPU and the
-// system run AVX.
+// AVX intrinsics (x86-64 builds but GCC's for Windows); call only where the
+// CPU and the system run AVX.
 void sum_lanes_avx(const double* envelope, const double* cos_phase, const double* sin_phase,
                    const float* rows_low, const float* rows_high, int terms, LaneSums& sums);
 

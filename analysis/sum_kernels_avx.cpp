@@ -1,5 +1,5 @@
-// Kernels of an x86-64 build: AVX where the system says it runs, else the
-// portable one.
+// Kernels of a build with the AVX kernel: AVX where the system says it runs,
+// else the portable one.
 #include "band_columns.h"
 #include "lane_sums.h"
 #include "win32.h"

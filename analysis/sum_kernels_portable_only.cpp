@@ -1,4 +1,5 @@
-// Kernels of a build for a target other than x86-64: the portable one only.
+// Kernels of a build without the AVX kernel (not x86-64, or GCC for
+// Windows): the portable one only.
 #include "band_columns.h"
 #include "lane_sums.h"
 

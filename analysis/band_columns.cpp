@@ -19,9 +19,11 @@
 //
 // Bounded memory at any length: each band walks its rows in tiles of
 // tile_rows; the tile's rows and terms are made when it is reached and shared
-// by all groups; the sums carry from tile to tile. When the whole stretch
-// fits in one tile (every common rate), the rows are made once for all bands
-// and each band's terms once.
+// by all groups; the sums carry from tile to tile. Groups start at different
+// rows, so the offsets of neighbouring tiles overlap by the columns' spread
+// (1536 of 32768 for the sweep) and those terms are evaluated twice. When the
+// whole stretch fits in one tile (every common rate), the rows are made once
+// for all bands and each band's terms once.
 #include "band_columns.h"
 
 #include <algorithm>

@@ -28,8 +28,10 @@ void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t
                           int first_band, BandMagnitudes* out,
                           SumKernel kernel = best_sum_kernel());
 
-// Rows of the stretch (one sample per column of a quad) walked at a time:
-// memory beyond the output is about 40 bytes per row whatever the stretch.
+// Rows of the stretch (one sample for each column of a quad) walked at a
+// time. Memory beyond the output is at most about 64 bytes per tile row
+// (16 for the row, 48 for the terms of up to two rows' offsets), 2 MB by
+// default, whatever the stretch.
 inline constexpr std::int32_t default_tile_rows = 1 << 15;
 
 // The same, walking `tile_rows` (>= 1) rows at a time; any tile size gives

@@ -18,12 +18,10 @@ struct BandTerm {
 };
 
 // The term at offset +distance (distance >= 0).
-inline BandTerm band_term_at_distance(std::int64_t distance, double sample_rate,
-                                      double period_s) {
+inline BandTerm band_term_at_distance(std::int64_t distance, double sample_rate, double period_s) {
   const double u = (static_cast<double>(distance) / sample_rate) / period_s;
   const double theta = two_pi * u;
-  return {(1.0 / std::sqrt(two_pi)) * std::exp(-0.5 * (u * u)), std::cos(theta),
-          std::sin(theta)};
+  return {(1.0 / std::sqrt(two_pi)) * std::exp(-0.5 * (u * u)), std::cos(theta), std::sin(theta)};
 }
 
 // The term at the opposite offset: u changes sign exactly, so u^2 and the

@@ -48,8 +48,8 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
     untouched.fill(-1.0);
     std::vector<BandMagnitudes> fast(centers.size(), untouched);
     if (tile_rows == 0) {
-      analyse_band_columns(stretch.data(), count, sample_rate, columns.first_center,
-                           columns.step, columns.count, first_band, fast.data(), kernel);
+      analyse_band_columns(stretch.data(), count, sample_rate, columns.first_center, columns.step,
+                           columns.count, first_band, fast.data(), kernel);
     } else {
       analyse_band_columns_in_tiles(stretch.data(), count, sample_rate, columns.first_center,
                                     columns.step, columns.count, first_band, fast.data(), kernel,
@@ -173,8 +173,8 @@ TEST(BandColumns, SameBitsWhenTheStretchIsWalkedInSmallTiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_same_as_direct(noise(static_cast<std::size_t>(c.count), 13), c.sample_rate, c.columns,
-                          0, c.tile_rows);
+    expect_same_as_direct(noise(static_cast<std::size_t>(c.count), 13), c.sample_rate, c.columns, 0,
+                          c.tile_rows);
   }
 }
 

@@ -3,12 +3,11 @@
 #include "analysis.h"
 #include "picture.h"
 #include "win32.h"
+#include "window_size.h"
 
 namespace {
 
 constexpr wchar_t window_name[] = L"tonmira_scope";
-constexpr int window_width = 265;  // outer size, frame and caption included
-constexpr int window_height = 270;
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) {
   switch (message) {

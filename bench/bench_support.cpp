@@ -7,13 +7,7 @@
 
 #include "signals.h"
 #include "wav_bytes.h"
-
-namespace {
-
-constexpr int picture_width = 249;
-constexpr int picture_height = 231;
-
-}  // namespace
+#include "window_size.h"
 
 VisibleStretch visible_stretch(int sample_rate) {
   const auto half = static_cast<std::int32_t>(sample_rate * 0.02322);

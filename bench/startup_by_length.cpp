@@ -22,6 +22,7 @@
 #include "signals.h"
 #include "wav_bytes.h"
 #include "window_probe.h"
+#include "window_size.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ bool measure(Display* display, const std::string& server, const std::string& pro
   const auto start = Clock::now();
   const pid_t child = spawn({program}, {c.folder.string(), server, "/dev/null"});
   const Window window = wait_for_window(display, "tonmira_scope", 60s);
-  const bool shown = window != 0 && wait_for_pixels(display, window, 249, 231, c.expected, 60s);
+  const bool shown = window != 0 && wait_for_pixels(display, window, picture_width, picture_height,
+                                                    c.expected, 60s);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   const long peak = peak_resident_kib(child);
   if (window != 0) send_close_request(display, window);

@@ -78,10 +78,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (int rate : rates) {
-      const std::string suffix = "/" + std::to_string(rate);
-      const double direct = times_["BM_Direct" + suffix];
-      const double fast = times_["BM_Fast" + suffix];
-      const double fast_all = times_["BM_FastAllBands" + suffix];
+      // Names are appended to, not prepended: GCC 12 warns (-Wrestrict) on
+      // a literal + std::string in a Release build.
+      auto time_at_rate = [&](std::string name) {
+        name += '/';
+        name += std::to_string(rate);
+        return times_[name];
+      };
+      const double direct = time_at_rate("BM_Direct");
+      const double fast = time_at_rate("BM_Fast");
+      const double fast_all = time_at_rate("BM_FastAllBands");
       if (direct > 0 && fast > 0 && fast_all > 0) {
         std::printf("direct/fast at %6d Hz: %6.1fx (all 240 bands on both sides: %.1fx)\n", rate,
                     direct / fast, direct / fast_all);

@@ -10,6 +10,10 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// Headers older than the feature itself lack its name; the value is Windows'.
+#ifndef PF_AVX_INSTRUCTIONS_AVAILABLE
+#define PF_AVX_INSTRUCTIONS_AVAILABLE 39
+#endif
 #else
 
 #include <cstdint>
@@ -27,6 +31,7 @@ using ATOM = WORD;
 using COLORREF = DWORD;  // 0x00BBGGRR
 using WCHAR = wchar_t;
 using LPCWSTR = const WCHAR*;
+using LPWSTR = WCHAR*;
 using LPSTR = char*;
 using LPVOID = void*;
 using LPDWORD = DWORD*;
@@ -165,7 +170,18 @@ COLORREF GetPixel(HDC dc, int x, int y);
 #define WS_OVERLAPPEDWINDOW 0x00CF0000u
 #define CW_USEDEFAULT (static_cast<int>(0x80000000u))
 #define SW_SHOWDEFAULT 10
-#define IDC_ARROW (reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(32512)))
+// A resource number passed as a name; narrow or wide by UNICODE, as in
+// <windows.h>, so that a narrow name given to a W function fails here too.
+#define MAKEINTRESOURCEA(i) \
+  (reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(i))))
+#define MAKEINTRESOURCEW(i) \
+  (reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(i))))
+#ifdef UNICODE
+#define MAKEINTRESOURCE MAKEINTRESOURCEW
+#else
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#endif
+#define IDC_ARROW MAKEINTRESOURCE(32512)
 
 ATOM RegisterClassW(const WNDCLASSW* window_class);
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style, int x,
@@ -184,6 +200,11 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM w_param, LPARAM l_param
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 void PostQuitMessage(int exit_code);
+
+// Processor
+#define PF_AVX_INSTRUCTIONS_AVAILABLE 39u
+
+BOOL IsProcessorFeaturePresent(DWORD feature);
 
 // The program's entry, called by the layer's main().
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show_command);

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Performance figures: the band analysis direct and fast (with their ratio),
 # the headless start-up, a single cold sweep in a fresh process, and the time
-# from start to the window's first paint, and start-up against the
-# recording's length (up to a sparse 10 GB RF64 file; needs ~1.1 GB in /tmp).
+# from start to the window's first paint; start-up against the recording's
+# length (up to a sparse 10 GB RF64 file; needs ~1.1 GB in /tmp); then the
+# fast path at the largest rate (several minutes: the longest stretch sums
+# about 10^11 terms).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint startup_by_length tonmira_scope
+cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint startup_by_length \
+  huge_rate_bench tonmira_scope
 
 build/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
   grep -E "median|direct/fast|^Run|CPU"
@@ -21,3 +24,6 @@ done
 build/bench/first_paint build/app/tonmira_scope 21
 
 build/bench/startup_by_length build/app/tonmira_scope 9
+
+echo "largest rate (2^31 - 1 Hz): time per summed term over 8, 40 and 64 MB and the longest stretch:"
+build/bench/huge_rate_bench | grep BM_

@@ -49,7 +49,7 @@ BandMagnitudes fenced_bands(const std::vector<float>& stretch, int center, int s
   return out;
 }
 
-TEST(BandBank, TellingFrequenciesAndHalfLengths) {
+TEST(BandBank, FrequenciesAndHalfLengthsOfTellingBands) {
   const std::pair<int, double> frequencies[] = {{0, 110.0},   {48, 220.0},   {96, 440.0},
                                                 {144, 880.0}, {192, 1760.0}, {239, 3469.53}};
   for (const auto& [band, frequency_hz] : frequencies) {
@@ -94,7 +94,7 @@ TEST(BandAnalysis, MatchesReferenceBitForBitWithoutReadingOutside) {
   }
 }
 
-TEST(BandAnalysis, SilenceGivesExactZero) {
+TEST(BandAnalysis, SilenceGivesExactlyZeroInEveryBand) {
   const BandMagnitudes got = fenced_bands(std::vector<float>(2048, 0.0f), 1024, 44100);
   for (double magnitude : got) EXPECT_EQ(magnitude, 0.0);
 }
@@ -110,7 +110,7 @@ TEST(BandAnalysis, Sine440PeaksAtBand95) {
   EXPECT_NEAR(got[96], 104.9, 0.1);
 }
 
-TEST(BandAnalysis, SingleTermBandAtLowRate) {
+TEST(BandAnalysis, BandOfHalfLengthZeroSumsOnlyThePosition) {
   // At 1143 Hz band 239's half-length is 0: only k = 0 is summed.
   const std::vector<float> stretch = {0.5f, -0.25f, 0.75f};
   const double f = band_frequency_hz(239);

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "analysis.h"
 #include "band_bank.h"
 #include "band_columns.h"
+#include "band_term.h"
+#include "signals.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ bool same_bits_or_both_nan(double a, double b) {
 }
 
 std::vector<SumKernel> kernels_here() {
-  std::vector<SumKernel> kernels = {SumKernel::baseline};
-  if (best_sum_kernel() == SumKernel::avx2) kernels.push_back(SumKernel::avx2);
+  std::vector<SumKernel> kernels = {SumKernel::portable};
+  if (sum_kernel_runs_here(SumKernel::avx)) kernels.push_back(SumKernel::avx);
   return kernels;
 }
 
@@ -30,8 +31,9 @@ struct Columns {
   int count;
 };
 
+// tile_rows 0: the default walk.
 void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
-                           const Columns& columns, int first_band) {
+                           const Columns& columns, int first_band, std::int32_t tile_rows = 0) {
   const auto count = static_cast<std::int32_t>(stretch.size());
   std::vector<std::int32_t> centers;
   for (int i = 0; i < columns.count; ++i)
@@ -41,12 +43,18 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
     analyse_bands(stretch.data(), centers[i], count, sample_rate, direct[i]);
   }
   for (SumKernel kernel : kernels_here()) {
-    SCOPED_TRACE(kernel == SumKernel::avx2 ? "avx2" : "baseline");
+    SCOPED_TRACE(kernel == SumKernel::avx ? "avx" : "portable");
     BandMagnitudes untouched;
     untouched.fill(-1.0);
     std::vector<BandMagnitudes> fast(centers.size(), untouched);
-    analyse_band_columns(stretch.data(), count, sample_rate, columns.first_center, columns.step,
-                         columns.count, first_band, fast.data(), kernel);
+    if (tile_rows == 0) {
+      analyse_band_columns(stretch.data(), count, sample_rate, columns.first_center, columns.step,
+                           columns.count, first_band, fast.data(), kernel);
+    } else {
+      analyse_band_columns_in_tiles(stretch.data(), count, sample_rate, columns.first_center,
+                                    columns.step, columns.count, first_band, fast.data(), kernel,
+                                    tile_rows);
+    }
     for (std::size_t i = 0; i < centers.size(); ++i) {
       for (int band = 0; band < BAND_COUNT; ++band) {
         const double expected = band < first_band ? -1.0 : direct[i][band];
@@ -56,14 +64,6 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
       }
     }
   }
-}
-
-std::vector<float> noise(std::size_t count, unsigned seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-  std::vector<float> out(count);
-  for (float& sample : out) sample = uniform(random);
-  return out;
 }
 
 // Every 64th position of the stretch as the sweep takes them (up to the 32
@@ -86,10 +86,10 @@ TEST(BandColumns, SameBitsAsDirectAnalysisAcrossRatesAndSignals) {
     std::vector<float> outer_only(static_cast<std::size_t>(count), 0.0f);
     outer_only.front() = 0.7f;
     outer_only.back() = -0.3f;
-    std::vector<float> extremes = noise(static_cast<std::size_t>(count), 7);
+    std::vector<float> extremes = noise(static_cast<std::size_t>(count), 7, 1.0f);
     const float specials[] = {0.0f, -0.0f, subnormal, -subnormal, 0x1p100f, 0x1p-100f, -0x1p100f};
     for (std::size_t i = 0; i < extremes.size(); i += 3) extremes[i] = specials[(i / 3) % 7];
-    std::vector<float> non_finite = noise(static_cast<std::size_t>(count), 11);
+    std::vector<float> non_finite = noise(static_cast<std::size_t>(count), 11, 1.0f);
     non_finite[static_cast<std::size_t>(count / 3)] = nan;
     non_finite[static_cast<std::size_t>(count / 2)] = inf;
     non_finite[static_cast<std::size_t>(2 * count / 3)] = -inf;
@@ -99,7 +99,7 @@ TEST(BandColumns, SameBitsAsDirectAnalysisAcrossRatesAndSignals) {
       std::vector<float> samples;
     };
     const Signal signals[] = {
-        {"noise", noise(static_cast<std::size_t>(count), 3)},
+        {"noise", noise(static_cast<std::size_t>(count), 3, 1.0f)},
         {"energy only at the ends", outer_only},
         {"extreme values", extremes},
         {"NaN and infinities", non_finite},
@@ -114,7 +114,7 @@ TEST(BandColumns, SameBitsAsDirectAnalysisAcrossRatesAndSignals) {
   }
 }
 
-TEST(BandColumns, SameBitsForShortStretchesAllBandsAndOddRates) {
+TEST(BandColumns, SameBitsForShortStretchesDegenerateRatesAndOddColumnSteps) {
   struct Case {
     const char* name;
     int sample_rate;
@@ -136,29 +136,56 @@ TEST(BandColumns, SameBitsForShortStretchesAllBandsAndOddRates) {
     for (const Columns& columns :
          {Columns{0, 64, 12}, Columns{-7, 1, 20}, Columns{c.count / 2, -64, 5},
           Columns{c.count + 5, 64, 3}, Columns{3, 0, 9}}) {
-      expect_same_as_direct(noise(static_cast<std::size_t>(c.count), 5), c.sample_rate, columns,
-                            c.first_band);
+      expect_same_as_direct(noise(static_cast<std::size_t>(c.count), 5, 1.0f), c.sample_rate,
+                            columns, c.first_band);
     }
   }
 }
 
-// The mirroring the fast path relies on, checked rather than assumed: for
-// every term of every band, u(-k) = -u(k), cos is even and sin is odd.
-TEST(BandColumns, MathLibrarySymmetryHoldsForEveryTerm) {
+// Stretches walked in tiles far smaller than the default, so that runs,
+// rows and tables are cut at many places; the default walk takes every
+// common rate in one tile.
+TEST(BandColumns, SameBitsWhenTheStretchIsWalkedInSmallTiles) {
+  constexpr int largest_rate = 0x7FFFFFFF;
+  struct Case {
+    const char* name;
+    int sample_rate;
+    std::int32_t count;
+    Columns columns;
+    std::int32_t tile_rows;
+  };
+  const Case cases[] = {
+      {"sweep columns at 44100 Hz, 7-row tiles", 44100, 2048, {0, 64, 32}, 7},
+      {"sweep columns at 44100 Hz, 1000-row tiles", 44100, 2048, {0, 64, 32}, 1000},
+      {"columns beyond both ends", 22050, 1024, {-300, 97, 13}, 100},
+      {"descending columns", 48000, 2228, {1114, -64, 17}, 333},
+      {"one row per tile", 8000, 370, {0, 64, 6}, 1},
+      {"largest rate, columns long before the stretch", largest_rate, 2000, {-2000000, 64, 8}, 600},
+      {"largest rate, columns long after the stretch", largest_rate, 2000, {2000000, 64, 8}, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_same_as_direct(noise(static_cast<std::size_t>(c.count), 13, 1.0f), c.sample_rate,
+                          c.columns, 0, c.tile_rows);
+  }
+}
+
+// Negative offsets take their terms from the positive ones (band_term.h).
+// With this maths library they are also the terms the definition gives at
+// the negative offset, so the pictures are the defined ones: checked for
+// every term of every band.
+TEST(BandColumns, MirroredTermsEqualTheDefinedTermsAtNegativeOffsets) {
   for (const int sample_rate : {8000, 44100, 192000}) {
     const double sr = sample_rate;
     for (int band = 0; band < BAND_COUNT; ++band) {
       const double period_s = 1.0 / band_frequency_hz(band);
       const std::int32_t half_length = kernel_half_length(kernel_reach_periods(), period_s, sr);
-      for (std::int32_t k = 0; k <= half_length; ++k) {
+      for (std::int32_t k = -half_length; k < 0; ++k) {
         const double u = (static_cast<double>(k) / sr) / period_s;
-        const double u_negative = (static_cast<double>(-k) / sr) / period_s;
-        ASSERT_EQ(u_negative, -u);
-        const double theta = two_pi * u;
-        const double theta_negative = two_pi * u_negative;
-        ASSERT_EQ(std::exp(-0.5 * (u_negative * u_negative)), std::exp(-0.5 * (u * u)));
-        ASSERT_EQ(std::cos(theta_negative), std::cos(theta)) << "band " << band << ", k " << k;
-        ASSERT_EQ(std::sin(theta_negative), -std::sin(theta)) << "band " << band << ", k " << k;
+        const BandTerm term = band_term(k, sr, period_s);
+        ASSERT_EQ(term.envelope, (1.0 / std::sqrt(two_pi)) * std::exp(-0.5 * (u * u)));
+        ASSERT_EQ(term.cos_phase, std::cos(two_pi * u)) << "band " << band << ", k " << k;
+        ASSERT_EQ(term.sin_phase, std::sin(two_pi * u)) << "band " << band << ", k " << k;
       }
     }
   }

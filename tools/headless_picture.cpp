@@ -1,6 +1,7 @@
 #include "headless_picture.h"
 
 #include "picture.h"
+#include "window_size.h"
 
 HWND make_headless_picture() {
   static bool registered = false;
@@ -14,9 +15,9 @@ HWND make_headless_picture() {
     RegisterClassW(&window_class);
     registered = true;
   }
-  HWND window =
-      CreateWindowExW(0, L"tonmira_scope", L"tonmira_scope", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                      CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr, nullptr);
+  HWND window = CreateWindowExW(0, L"tonmira_scope", L"tonmira_scope", WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, window_width, window_height, nullptr,
+                                nullptr, nullptr, nullptr);
   create_picture(window);
   return window;
 }

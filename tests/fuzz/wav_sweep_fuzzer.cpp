@@ -18,11 +18,12 @@
 #include "headless_picture.h"
 #include "picture.h"
 #include "win32.h"
+#include "window_size.h"
 
 namespace {
 
-constexpr int width = 249;
-constexpr int height = 231;
+constexpr int width = picture_width;
+constexpr int height = picture_height;
 constexpr int cell_width = 8;
 constexpr COLORREF white = 0x00FFFFFF;
 constexpr std::int32_t max_sample_rate = 1000;

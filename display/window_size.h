@@ -1,0 +1,12 @@
+// The size of the program's one window and of the picture it shows, stated
+// once for the program, the headless picture and the benchmarks.
+#pragma once
+
+// Outer size: frame and caption included.
+inline constexpr int window_width = 265;
+inline constexpr int window_height = 270;
+
+// The client area GetClientRect gives for that window on a 96-DPI Windows
+// desktop (8-pixel frame, 31-pixel caption), and so the picture's size.
+inline constexpr int picture_width = 249;
+inline constexpr int picture_height = 231;

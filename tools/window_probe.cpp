@@ -90,7 +90,10 @@ XvfbServer::XvfbServer(const std::string& log_path) {
     if (got < 0) pause_briefly();
   }
   close(fds[0]);
-  if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
+  // Appended rather than ":" + substring, which GCC's -O3 flags with a
+  // spurious -Wrestrict.
+  const std::size_t end = number.find('\n');
+  if (end != std::string::npos) display_.assign(1, ':').append(number, 0, end);
 }
 
 XvfbServer::~XvfbServer() {
@@ -153,7 +156,7 @@ Display* open_display(const std::string& name, std::chrono::milliseconds timeout
 }
 
 Window wait_for_window(Display* display, const std::string& name,
-                       std::chrono::milliseconds timeout) {
+                       std::chrono::milliseconds timeout, std::chrono::microseconds poll) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     Window root_return = 0;
@@ -175,7 +178,7 @@ Window wait_for_window(Display* display, const std::string& name,
       if (children != nullptr) XFree(children);
     }
     if (found != 0 || Clock::now() >= deadline) return found;
-    pause_briefly();
+    std::this_thread::sleep_for(poll);
   }
 }
 
@@ -199,12 +202,12 @@ Pixels read_window(Display* display, Window window, int width, int height) {
 }
 
 bool wait_for_pixels(Display* display, Window window, int width, int height, const Pixels& expected,
-                     std::chrono::milliseconds timeout) {
+                     std::chrono::milliseconds timeout, std::chrono::microseconds poll) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (read_window(display, window, width, height) == expected) return true;
     if (Clock::now() >= deadline) return false;
-    pause_briefly();
+    std::this_thread::sleep_for(poll);
   }
 }
 

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint tonmira_scope
+cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint bare_window tonmira_scope
 
 build/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
   grep -E "median|direct/fast|^Run|CPU"
@@ -17,4 +17,4 @@ for rate in 44100 48000 96000 192000; do
     "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | sort -n | sed -n 6p)"
 done
 
-build/bench/first_paint build/app/tonmira_scope 21
+build/bench/first_paint build/bench/bare_window build/app/tonmira_scope 21

@@ -48,15 +48,18 @@ void kill_and_reap(pid_t pid);
 Display* open_display(const std::string& name, std::chrono::milliseconds timeout);
 
 // The first viewable top-level window with this exact name, or 0 on timeout.
+// Looks again every `poll` until then.
 Window wait_for_window(Display* display, const std::string& name,
-                       std::chrono::milliseconds timeout);
+                       std::chrono::milliseconds timeout,
+                       std::chrono::microseconds poll = std::chrono::milliseconds(10));
 
 // What the window shows in its top-left width x height pixels.
 Pixels read_window(Display* display, Window window, int width, int height);
 
 // Polls until the window shows `expected` (true) or the timeout passes.
 bool wait_for_pixels(Display* display, Window window, int width, int height, const Pixels& expected,
-                     std::chrono::milliseconds timeout);
+                     std::chrono::milliseconds timeout,
+                     std::chrono::microseconds poll = std::chrono::milliseconds(10));
 
 // Maps a black window over `window`, then removes it, leaving the exposed
 // area to the program.

@@ -2,8 +2,9 @@
 // on one private Xvfb server, polled from this process as another client.
 // The program runs on no recording, a 44100 Hz and a 192000 Hz one-second
 // recording, interleaved run by run with the bare Xlib window, and each
-// median is reported with its ratio over the bare window's.
-// Usage: first_paint BARE_WINDOW PROGRAM [RUNS]
+// median is reported with its ratio over the bare window's. Further
+// programs (say, the build before a change) join the same interleaving.
+// Usage: first_paint BARE_WINDOW RUNS PROGRAM [PROGRAM...]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto poll_interval = 1ms;
 
 struct Case {
-  const char* label;
+  std::string label;
   std::string program;
   std::string window_name;
   std::filesystem::path folder;
@@ -73,13 +74,12 @@ double quantile(std::vector<double> values, double q) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s BARE_WINDOW PROGRAM [RUNS]\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s BARE_WINDOW RUNS PROGRAM [PROGRAM...]\n", argv[0]);
     return 2;
   }
   const std::string bare = std::filesystem::absolute(argv[1]).string();
-  const std::string program = std::filesystem::absolute(argv[2]).string();
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+  const int runs = std::max(1, std::atoi(argv[2]));
   XvfbServer server("/tmp/tonmira-first-paint-xvfb.log");
   Display* display = server.running() ? open_display(server.display(), 10s) : nullptr;
   if (display == nullptr) {
@@ -89,12 +89,20 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path empty = write_recording_folder(44100);
   std::filesystem::remove(empty / "a.wav");
+  const std::filesystem::path at_44100 = write_recording_folder(44100);
+  const std::filesystem::path at_192000 = write_recording_folder(192000);
+  const Pixels empty_picture = program_picture(empty);
+  const Pixels picture_44100 = program_picture(at_44100);
+  const Pixels picture_192000 = program_picture(at_192000);
   std::vector<Case> cases;
   cases.push_back({"bare window", bare, bare_window_name, empty, bare_picture(), {}});
-  cases.push_back({"no recording", program, "tonmira_scope", empty, {}, {}});
-  cases.push_back({"44100 Hz", program, "tonmira_scope", write_recording_folder(44100), {}, {}});
-  cases.push_back({"192000 Hz", program, "tonmira_scope", write_recording_folder(192000), {}, {}});
-  for (std::size_t i = 1; i < cases.size(); ++i) cases[i].expected = program_picture(cases[i].folder);
+  for (int i = 3; i < argc; ++i) {
+    const std::string program = std::filesystem::absolute(argv[i]).string();
+    const std::string tag = argc > 4 ? " #" + std::to_string(i - 2) : "";
+    cases.push_back({"no recording" + tag, program, "tonmira_scope", empty, empty_picture, {}});
+    cases.push_back({"44100 Hz" + tag, program, "tonmira_scope", at_44100, picture_44100, {}});
+    cases.push_back({"192000 Hz" + tag, program, "tonmira_scope", at_192000, picture_192000, {}});
+  }
 
   // Each round starts at the next case, so no case always follows another.
   bool failed = false;
@@ -103,7 +111,7 @@ int main(int argc, char** argv) {
       Case& c = cases[(i + static_cast<std::size_t>(run)) % cases.size()];
       const double ms = first_paint_ms(display, server.display(), c);
       if (ms < 0) {
-        std::fprintf(stderr, "%s: the expected picture did not appear\n", c.label);
+        std::fprintf(stderr, "%s: the expected picture did not appear\n", c.label.c_str());
         failed = true;
         break;
       }
@@ -111,14 +119,14 @@ int main(int argc, char** argv) {
     }
   }
   XCloseDisplay(display);
-  for (const Case& c : cases) std::filesystem::remove_all(c.folder);
+  for (const auto& folder : {empty, at_44100, at_192000}) std::filesystem::remove_all(folder);
   if (failed) return 1;
 
   const double floor_ms = quantile(cases[0].times_ms, 0.5);
   std::printf("start to first paint, %d interleaved runs (median, quartiles, ratio of medians):\n",
               runs);
   for (const Case& c : cases) {
-    std::printf("  %-13s %7.2f ms  [%6.2f .. %6.2f]  %.2fx\n", c.label,
+    std::printf("  %-16s %7.2f ms  [%6.2f .. %6.2f]  %.2fx\n", c.label.c_str(),
                 quantile(c.times_ms, 0.5), quantile(c.times_ms, 0.25),
                 quantile(c.times_ms, 0.75), quantile(c.times_ms, 0.5) / floor_ms);
   }

@@ -17,4 +17,4 @@ for rate in 44100 48000 96000 192000; do
     "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | sort -n | sed -n 6p)"
 done
 
-build/bench/first_paint build/bench/bare_window build/app/tonmira_scope 21
+build/bench/first_paint build/bench/bare_window 21 build/app/tonmira_scope

@@ -188,8 +188,9 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
   return paint->hdc;
 }
 
-BOOL EndPaint(HWND /*window*/, const PAINTSTRUCT* /*paint*/) {
+BOOL EndPaint(HWND handle, const PAINTSTRUCT* /*paint*/) {
   x11_flush();
+  if (WindowObject* window = live(handle)) x11_define_arrow_cursor(*window);
   return TRUE;
 }
 

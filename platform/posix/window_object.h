@@ -14,6 +14,7 @@ struct WindowObject {
   bool visible = false;
   bool needs_paint = false;
   bool destroyed = false;
+  bool has_arrow_cursor = false;
   unsigned long x_window = 0;  // 0 until the window is first shown
 };
 

@@ -81,13 +81,12 @@ bool x11_show(WindowObject& window) {
     // No background: the server must not clear exposed areas, the program paints them.
     attributes.background_pixmap = None;
     attributes.event_mask = ExposureMask | StructureNotifyMask;
-    attributes.cursor = XCreateFontCursor(display, XC_left_ptr);
     const auto width = static_cast<unsigned>(window.client.right > 0 ? window.client.right : 1);
     const auto height = static_cast<unsigned>(window.client.bottom > 0 ? window.client.bottom : 1);
     const ::Window x_window =
         XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
                       DefaultDepth(display, screen), InputOutput, DefaultVisual(display, screen),
-                      CWBackPixmap | CWEventMask | CWCursor, &attributes);
+                      CWBackPixmap | CWEventMask, &attributes);
     set_names(x_window, window);
     window.x_window = x_window;
     shown.push_back(&window);
@@ -105,6 +104,17 @@ void x11_destroy(WindowObject& window) {
 
 void x11_flush() {
   if (display != nullptr) XFlush(display);
+}
+
+// Loading the arrow goes through the cursor theme machinery (a library
+// loaded at run time, a search of theme folders): done once the first
+// picture is on its way, it does not delay it.
+void x11_define_arrow_cursor(WindowObject& window) {
+  if (display == nullptr || window.x_window == 0 || window.has_arrow_cursor) return;
+  static const Cursor arrow = XCreateFontCursor(display, XC_left_ptr);
+  XDefineCursor(display, window.x_window, arrow);
+  XFlush(display);
+  window.has_arrow_cursor = true;
 }
 
 bool x11_connected() { return display != nullptr; }

@@ -12,6 +12,9 @@ void x11_destroy(WindowObject& window);
 
 void x11_flush();
 
+// Gives the window the arrow pointer; called after its first paint.
+void x11_define_arrow_cursor(WindowObject& window);
+
 bool x11_connected();
 
 // What an X event means to the window it was meant for.

@@ -6,15 +6,22 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
 
 Display* display = nullptr;
+// Atoms, interned together in one round trip.
 Atom wm_protocols = 0;
 Atom wm_delete_window = 0;
+Atom net_wm_name = 0;
+Atom utf8_string = 0;
 std::vector<WindowObject*> shown;  // windows that have an X window
 
 int report_lost_display(Display*) {
@@ -27,24 +34,15 @@ bool connect() {
   display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
   XSetIOErrorHandler(report_lost_display);
-  wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-  wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
+                   const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("UTF8_STRING")};
+  Atom atoms[std::size(names)] = {};
+  XInternAtoms(display, names, static_cast<int>(std::size(names)), False, atoms);
+  wm_protocols = atoms[0];
+  wm_delete_window = atoms[1];
+  net_wm_name = atoms[2];
+  utf8_string = atoms[3];
   return true;
-}
-
-// One colour channel, 0..255, placed into a visual's channel mask.
-unsigned long place_channel(unsigned value, unsigned long mask) {
-  if (mask == 0) return 0;
-  int shift = 0;
-  while (((mask >> shift) & 1u) == 0) ++shift;
-  const unsigned long max = mask >> shift;
-  return ((value * max + 127) / 255) << shift;
-}
-
-unsigned long to_pixel(const Visual& visual, COLORREF colour) {
-  return place_channel(colour & 0xFFu, visual.red_mask) |
-         place_channel((colour >> 8) & 0xFFu, visual.green_mask) |
-         place_channel((colour >> 16) & 0xFFu, visual.blue_mask);
 }
 
 WindowObject* find(::Window x_window) {
@@ -56,8 +54,6 @@ WindowObject* find(::Window x_window) {
 
 void set_names(::Window x_window, const WindowObject& window) {
   XStoreName(display, x_window, window.title.c_str());
-  const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
   XChangeProperty(display, x_window, net_wm_name, utf8_string, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(window.title.data()),
                   static_cast<int>(window.title.size()));
@@ -134,26 +130,108 @@ bool x11_next_event(bool wait, WindowEvent& event) {
   return true;
 }
 
+namespace {
+
+// The last bitmap sent to the server, as a pixmap in the window's format:
+// every paint of an unchanged bitmap is then a copy within the server.
+struct Upload {
+  const Bitmap* bitmap = nullptr;
+  std::uint64_t version = 0;
+  Pixmap pixmap = 0;
+  GC gc = nullptr;
+};
+Upload upload;
+
+// Lookup tables from a COLORREF channel (0..255) to its bits in a pixel of
+// the visual, rounded to the nearest level the channel can show.
+struct PixelFormat {
+  std::array<unsigned long, 256> red{}, green{}, blue{};
+};
+
+std::array<unsigned long, 256> channel_table(unsigned long mask) {
+  std::array<unsigned long, 256> table{};
+  if (mask == 0) return table;
+  int shift = 0;
+  while (((mask >> shift) & 1u) == 0) ++shift;
+  const unsigned long max = mask >> shift;
+  for (unsigned value = 0; value < 256; ++value) table[value] = ((value * max + 127) / 255) << shift;
+  return table;
+}
+
+const PixelFormat& pixel_format(const Visual& visual) {
+  static const PixelFormat format{channel_table(visual.red_mask), channel_table(visual.green_mask),
+                                  channel_table(visual.blue_mask)};
+  return format;
+}
+
+template <typename Word>
+void convert_rows(const Bitmap& bitmap, const PixelFormat& format, char* data, int bytes_per_line) {
+  for (int y = 0; y < bitmap.height; ++y) {
+    const COLORREF* in = bitmap.pixels.data() + static_cast<std::size_t>(y) * bitmap.width;
+    auto* out = reinterpret_cast<Word*>(data + static_cast<std::ptrdiff_t>(y) * bytes_per_line);
+    for (int x = 0; x < bitmap.width; ++x) {
+      const COLORREF c = in[x];
+      out[x] = static_cast<Word>(format.red[c & 0xFFu] | format.green[(c >> 8) & 0xFFu] |
+                                 format.blue[(c >> 16) & 0xFFu]);
+    }
+  }
+}
+
+// Converts the whole bitmap to the visual's pixels and puts it into a pixmap.
+bool send_bitmap(const Bitmap& bitmap, ::Window window) {
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  const int depth = DefaultDepth(display, screen);
+  const auto width = static_cast<unsigned>(bitmap.width);
+  const auto height = static_cast<unsigned>(bitmap.height);
+  XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                               width, height, 32, 0);
+  if (image == nullptr) return false;
+  // Our words are written in this machine's byte order; Xlib swaps them for
+  // a server that differs.
+  image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  std::vector<char> data(static_cast<std::size_t>(image->bytes_per_line) * height);
+  image->data = data.data();
+  const PixelFormat& format = pixel_format(*visual);
+  if (image->bits_per_pixel == 32) {
+    convert_rows<std::uint32_t>(bitmap, format, image->data, image->bytes_per_line);
+  } else if (image->bits_per_pixel == 16) {
+    convert_rows<std::uint16_t>(bitmap, format, image->data, image->bytes_per_line);
+  } else {
+    for (int y = 0; y < bitmap.height; ++y) {
+      for (int x = 0; x < bitmap.width; ++x) {
+        const COLORREF c = bitmap.pixels[static_cast<std::size_t>(y) * bitmap.width + x];
+        XPutPixel(image, x, y,
+                  format.red[c & 0xFFu] | format.green[(c >> 8) & 0xFFu] |
+                      format.blue[(c >> 16) & 0xFFu]);
+      }
+    }
+  }
+
+  if (upload.pixmap != 0) XFreePixmap(display, upload.pixmap);
+  upload.pixmap = XCreatePixmap(display, window, width, height, static_cast<unsigned>(depth));
+  if (upload.gc == nullptr) {
+    XGCValues values{};
+    values.graphics_exposures = False;  // copies from a pixmap need no NoExpose events
+    upload.gc = XCreateGC(display, upload.pixmap, GCGraphicsExposures, &values);
+  }
+  XPutImage(display, upload.pixmap, upload.gc, image, 0, 0, 0, 0, width, height);
+  image->data = nullptr;  // the vector owns the pixels
+  XDestroyImage(image);
+  upload.bitmap = &bitmap;
+  upload.version = bitmap.version;
+  return true;
+}
+
+}  // namespace
+
 void present_pixels(WindowObject& window, const Bitmap& source, int src_x, int src_y, int dst_x,
                     int dst_y, int width, int height) {
   if (display == nullptr || window.x_window == 0 || window.destroyed) return;
-  const int screen = DefaultScreen(display);
-  Visual* visual = DefaultVisual(display, screen);
-  XImage* image =
-      XCreateImage(display, visual, static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
-                   0, nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-  if (image == nullptr) return;
-  image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line),
-                                               static_cast<std::size_t>(height)));
-  if (image->data == nullptr) {
-    XDestroyImage(image);
+  if ((upload.bitmap != &source || upload.version != source.version) &&
+      !send_bitmap(source, window.x_window)) {
     return;
   }
-  for (int y = 0; y < height; ++y) {
-    const COLORREF* row = source.pixels.data() + static_cast<std::size_t>(src_y + y) * source.width;
-    for (int x = 0; x < width; ++x) XPutPixel(image, x, y, to_pixel(*visual, row[src_x + x]));
-  }
-  XPutImage(display, window.x_window, DefaultGC(display, screen), image, 0, 0, dst_x, dst_y,
-            static_cast<unsigned>(width), static_cast<unsigned>(height));
-  XDestroyImage(image);  // frees the pixel buffer too
+  XCopyArea(display, upload.pixmap, window.x_window, upload.gc, src_x, src_y,
+            static_cast<unsigned>(width), static_cast<unsigned>(height), dst_x, dst_y);
 }

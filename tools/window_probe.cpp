@@ -60,7 +60,8 @@ int tolerate_gone_windows(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(const std::string& log_path) {
+XvfbServer::XvfbServer(const std::string& log_path, const std::string& screen,
+                       const std::vector<std::string>& options) {
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_ = fork();
@@ -73,8 +74,13 @@ XvfbServer::XvfbServer(const std::string& log_path) {
     }
     const std::string fd = std::to_string(fds[1]);
     // -noreset: a client connecting while another leaves must not race a reset.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-           "640x480x24", static_cast<char*>(nullptr));
+    std::vector<std::string> args = {"Xvfb",   "-displayfd", fd,       "-noreset", "-nolisten",
+                                      "tcp",    "-screen",    "0",      screen};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(fds[1]);
@@ -184,10 +190,12 @@ Window wait_for_window(Display* display, const std::string& name,
 
 Pixels read_window(Display* display, Window window, int width, int height) {
   Pixels pixels;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return pixels;
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return pixels;
-  const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+  const Visual* visual = attributes.visual;
   pixels.reserve(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {

@@ -65,7 +65,8 @@ int ignore_requests_to_gone_windows(Display* d, XErrorEvent* error) {
 }
 
 // The default visual when it is TrueColor; else a TrueColor visual of the
-// screen, 24 bits deep if offered, else the deepest, with its own colormap.
+// screen (of the default depth if offered, else 24 bits deep, else the
+// deepest) with its own colormap.
 bool choose_visual() {
   const int screen = DefaultScreen(display);
   if (DefaultVisual(display, screen)->c_class == TrueColor) {
@@ -80,7 +81,10 @@ bool choose_visual() {
   int count = 0;
   XVisualInfo* offered = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
   const XVisualInfo* best = nullptr;
-  const auto preference = [](int d) { return d == 24 ? 1000 : d; };
+  const int default_depth = DefaultDepth(display, screen);
+  const auto preference = [default_depth](int d) {
+    return d == default_depth ? 2000 : d == 24 ? 1000 : d;
+  };
   for (int i = 0; i < count; ++i) {
     if (best == nullptr || preference(offered[i].depth) > preference(best->depth)) best = &offered[i];
   }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis.h"
@@ -63,6 +64,12 @@ double first_paint_ms(Display* display, const std::string& server, const Case& c
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (window != 0) send_close_request(display, window);
   if (!wait_for_exit(child, 10s)) kill_and_reap(child);
+  // The server may take the window away a little after the process ends;
+  // the next run must not find this one under the same name.
+  XWindowAttributes attributes;
+  while (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0) {
+    std::this_thread::sleep_for(poll_interval);
+  }
   return shown ? ms : -1;
 }
 
@@ -80,6 +87,8 @@ int main(int argc, char** argv) {
   }
   const std::string bare = std::filesystem::absolute(argv[1]).string();
   const int runs = std::max(1, std::atoi(argv[2]));
+  std::vector<std::string> programs;  // before the working directory changes below
+  for (int i = 3; i < argc; ++i) programs.push_back(std::filesystem::absolute(argv[i]).string());
   XvfbServer server("/tmp/tonmira-first-paint-xvfb.log");
   Display* display = server.running() ? open_display(server.display(), 10s) : nullptr;
   if (display == nullptr) {
@@ -96,9 +105,9 @@ int main(int argc, char** argv) {
   const Pixels picture_192000 = program_picture(at_192000);
   std::vector<Case> cases;
   cases.push_back({"bare window", bare, bare_window_name, empty, bare_picture(), {}});
-  for (int i = 3; i < argc; ++i) {
-    const std::string program = std::filesystem::absolute(argv[i]).string();
-    const std::string tag = argc > 4 ? " #" + std::to_string(i - 2) : "";
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const std::string& program = programs[i];
+    const std::string tag = programs.size() > 1 ? " #" + std::to_string(i + 1) : "";
     cases.push_back({"no recording" + tag, program, "tonmira_scope", empty, empty_picture, {}});
     cases.push_back({"44100 Hz" + tag, program, "tonmira_scope", at_44100, picture_44100, {}});
     cases.push_back({"192000 Hz" + tag, program, "tonmira_scope", at_192000, picture_192000, {}});

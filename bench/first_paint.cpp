@@ -58,9 +58,9 @@ double first_paint_ms(Display* display, const std::string& server, const Case& c
   const auto start = Clock::now();
   const pid_t child = spawn({c.program}, {c.folder.string(), server, "/dev/null"});
   const Window window = wait_for_window(display, c.window_name, 30s, poll_interval);
-  const bool shown = window != 0 && wait_for_pixels(display, window, bare_picture_width,
-                                                    bare_picture_height, c.expected, 30s,
-                                                    poll_interval);
+  const bool shown =
+      window != 0 && wait_for_pixels(display, window, bare_picture_width, bare_picture_height,
+                                     c.expected, 30s, poll_interval);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (window != 0) send_close_request(display, window);
   if (!wait_for_exit(child, 10s)) kill_and_reap(child);
@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
               runs);
   for (const Case& c : cases) {
     std::printf("  %-16s %7.2f ms  [%6.2f .. %6.2f]  %.2fx\n", c.label.c_str(),
-                quantile(c.times_ms, 0.5), quantile(c.times_ms, 0.25),
-                quantile(c.times_ms, 0.75), quantile(c.times_ms, 0.5) / floor_ms);
+                quantile(c.times_ms, 0.5), quantile(c.times_ms, 0.25), quantile(c.times_ms, 0.75),
+                quantile(c.times_ms, 0.5) / floor_ms);
   }
   return 0;
 }

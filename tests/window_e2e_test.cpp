@@ -206,7 +206,8 @@ std::uint32_t as_shown(std::uint32_t colour, const Visual& visual) {
     const double levels = static_cast<double>(masks[channel] >> std::countr_zero(masks[channel]));
     const double value = (colour >> (8 * channel)) & 0xFF;
     const long level = std::lround(value * levels / 255.0);
-    shown |= static_cast<std::uint32_t>(static_cast<double>(level) * 255.0 / levels) << (8 * channel);
+    shown |= static_cast<std::uint32_t>(static_cast<double>(level) * 255.0 / levels)
+             << (8 * channel);
   }
   return shown;
 }

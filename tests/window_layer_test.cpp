@@ -27,7 +27,10 @@ LRESULT CALLBACK counting_proc(HWND window, UINT message, WPARAM w_param, LPARAM
       EndPaint(window, &paint);
       return 0;
     }
-    case WM_DESTROY: ++destroys; PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+      ++destroys;
+      PostQuitMessage(0);
+      return 0;
     default: return DefWindowProcW(window, message, w_param, l_param);
   }
 }
@@ -54,9 +57,8 @@ TEST(WindowLayer, PaintsOnlyOnceViewableUpdateWindowPaintsAtOnceAndADestroyEndsT
   window_class.lpfnWndProc = counting_proc;
   window_class.lpszClassName = L"layer_test";
   RegisterClassW(&window_class);
-  HWND window = CreateWindowExW(0, L"layer_test", L"layer_test", WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND window = CreateWindowExW(0, L"layer_test", L"layer_test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr, nullptr);
   create_picture(window);
   SetDCPenColor(g_picture_dc, RGB(200, 30, 60));
   for (int y = 10; y < 200; y += 7) draw_row_segment(5, y, 240);

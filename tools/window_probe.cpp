@@ -74,8 +74,8 @@ XvfbServer::XvfbServer(const std::string& log_path, const std::string& screen,
     }
     const std::string fd = std::to_string(fds[1]);
     // -noreset: a client connecting while another leaves must not race a reset.
-    std::vector<std::string> args = {"Xvfb",   "-displayfd", fd,       "-noreset", "-nolisten",
-                                      "tcp",    "-screen",    "0",      screen};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,  "-noreset", "-nolisten",
+                                     "tcp",  "-screen",    "0", screen};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -161,8 +161,8 @@ Display* open_display(const std::string& name, std::chrono::milliseconds timeout
   }
 }
 
-Window wait_for_window(Display* display, const std::string& name,
-                       std::chrono::milliseconds timeout, std::chrono::microseconds poll) {
+Window wait_for_window(Display* display, const std::string& name, std::chrono::milliseconds timeout,
+                       std::chrono::microseconds poll) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     Window root_return = 0;

@@ -52,8 +52,7 @@ Display* open_display(const std::string& name, std::chrono::milliseconds timeout
 
 // The first viewable top-level window with this exact name, or 0 on timeout.
 // Looks again every `poll` until then.
-Window wait_for_window(Display* display, const std::string& name,
-                       std::chrono::milliseconds timeout,
+Window wait_for_window(Display* display, const std::string& name, std::chrono::milliseconds timeout,
                        std::chrono::microseconds poll = std::chrono::milliseconds(10));
 
 // What the window shows in its top-left width x height pixels, each channel

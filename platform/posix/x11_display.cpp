@@ -45,7 +45,8 @@ ChannelTable channel_table(unsigned long mask) {
   if (mask == 0) return table;
   const int shift = std::countr_zero(mask);
   const unsigned long max = mask >> shift;
-  for (unsigned long value = 0; value < 256; ++value) table[value] = ((value * max + 127) / 255) << shift;
+  for (unsigned long value = 0; value < 256; ++value)
+    table[value] = ((value * max + 127) / 255) << shift;
   return table;
 }
 
@@ -79,14 +80,16 @@ bool choose_visual() {
   wanted.screen = screen;
   wanted.c_class = TrueColor;
   int count = 0;
-  XVisualInfo* offered = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
+  XVisualInfo* offered =
+      XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
   const XVisualInfo* best = nullptr;
   const int default_depth = DefaultDepth(display, screen);
   const auto preference = [default_depth](int d) {
     return d == default_depth ? 2000 : d == 24 ? 1000 : d;
   };
   for (int i = 0; i < count; ++i) {
-    if (best == nullptr || preference(offered[i].depth) > preference(best->depth)) best = &offered[i];
+    if (best == nullptr || preference(offered[i].depth) > preference(best->depth))
+      best = &offered[i];
   }
   if (best != nullptr) {
     visual = best->visual;
@@ -210,10 +213,9 @@ bool x11_show(WindowObject& window) {
     attributes.event_mask = ExposureMask | StructureNotifyMask;
     const auto width = static_cast<unsigned>(window.client.right > 0 ? window.client.right : 1);
     const auto height = static_cast<unsigned>(window.client.bottom > 0 ? window.client.bottom : 1);
-    const ::Window x_window =
-        XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, depth,
-                      InputOutput, visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask,
-                      &attributes);
+    const ::Window x_window = XCreateWindow(
+        display, DefaultRootWindow(display), 0, 0, width, height, 0, depth, InputOutput, visual,
+        CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
     set_names(x_window, window);
     window.x_window = x_window;
   }

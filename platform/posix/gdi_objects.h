@@ -19,8 +19,8 @@ struct Bitmap : GdiObject {
   int width = 0;
   int height = 0;
   std::vector<COLORREF> pixels;
-  std::uint64_t version =
-      0;  // counts changes, so a copy of the pixels kept elsewhere knows when it is stale
+  // Counts changes, so a copy of the pixels kept elsewhere knows when it is stale.
+  std::uint64_t version = 0;
 };
 
 struct Pen : GdiObject {

@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint startup_by_length \
-  huge_rate_bench tonmira_scope
+cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint bare_window \
+  startup_by_length huge_rate_bench tonmira_scope
 
 build/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
   grep -E "median|direct/fast|^Run|CPU"
@@ -21,7 +21,7 @@ for rate in 44100 48000 96000 192000; do
     "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | sort -n | sed -n 6p)"
 done
 
-build/bench/first_paint build/app/tonmira_scope 21
+build/bench/first_paint build/bench/bare_window 21 build/app/tonmira_scope
 
 build/bench/startup_by_length build/app/tonmira_scope 9
 

@@ -73,6 +73,34 @@ TEST(Picture, LinesAreClippedAtEveryEdge) {
   }
 }
 
+TEST(Picture, VerticalLinesAreClippedAndLeaveOutTheirEndPoint) {
+  struct Case {
+    const char* name;
+    int x, y1, y2;
+    int first, end;  // expected pixels in column x, or first == end for none
+  };
+  const Case cases[] = {
+      {"down", 100, 5, 8, 5, 8},
+      {"up", 100, 8, 5, 6, 9},  // from 8 up to 6: the end point 5 is not drawn
+      {"from above the top", 0, -5, 3, 0, 3},
+      {"up past the top", 248, 3, -5, 0, 4},
+      {"down past the bottom", 10, 228, 300, 228, 231},
+      {"column left of the picture", -1, 0, 10, 0, 0},
+      {"column right of the picture", 249, 0, 10, 0, 0},
+      {"whole column", 7, INT32_MIN, INT32_MAX, 0, 231},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_headless_picture();
+    std::vector<COLORREF> expected = read_picture();
+    SetDCPenColor(g_picture_dc, red);
+    MoveToEx(g_picture_dc, c.x, c.y1, nullptr);
+    LineTo(g_picture_dc, c.x, c.y2);
+    for (int y = c.first; y < c.end; ++y) at(expected, c.x, y) = red;
+    EXPECT_EQ(read_picture(), expected);
+  }
+}
+
 TEST(Picture, GeneralLinesAndBlits) {
   make_headless_picture();
   std::vector<COLORREF> expected = read_picture();

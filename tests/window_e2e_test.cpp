@@ -1,11 +1,17 @@
 // The real program in a real X window, on a private Xvfb server.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <bit>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "analysis.h"
 #include "test_support.h"
@@ -132,13 +138,151 @@ TEST_F(ProgramWindow, SilentRecordingShowsTheFixedColours) {
   EXPECT_EQ(close_program(window), 0);
 }
 
-TEST(ProgramWithoutDisplay, SaysSoAndExitsWithFailure) {
+TEST_F(ProgramWindow, DestroyedByAnotherClientEndsLikeAClose) {
+  write_file("a.wav", canonical_wav(44100, sine(440.0, 0.1, 44100, 8192)));
+  const Window window = start_program();
+  ASSERT_NE(window, 0u);
+  // As xdotool windowclose or a window manager's forced close do.
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+  const std::optional<int> status = wait_for_exit(program_, 10s);
+  ASSERT_TRUE(status.has_value()) << "the program outlived its window";
+  program_ = -1;
+  EXPECT_EQ(*status, 0);
+}
+
+// Voluntary context switches and CPU ticks of a process: both stay put while
+// it is blocked.
+std::pair<long, long> wakeups_and_cpu_ticks(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  long switches = -1;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) switches = std::stol(line.substr(24));
+  }
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));  // after "pid (name) "
+  std::string field;
+  long user = 0;
+  long system = 0;
+  for (int index = 3; fields >> field; ++index) {  // field 3 is the state
+    if (index == 14) user = std::stol(field);
+    if (index == 15) system = std::stol(field);
+  }
+  return {switches, user + system};
+}
+
+TEST_F(ProgramWindow, UsesNoCpuWhileIdle) {
+  write_file("a.wav", canonical_wav(44100, sine(440.0, 0.1, 44100, 8192)));
+  make_headless_picture();
+  draw_spectrogram();
+  const Pixels expected = read_picture();
+  const Window window = start_program();
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(wait_for_pixels(display_, window, width, height, expected, 10s));
+  // Let the work that follows the first paint (the cursor) finish.
+  auto before = wakeups_and_cpu_ticks(program_);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(200ms);
+    const auto now = wakeups_and_cpu_ticks(program_);
+    if (now == before) break;
+    before = now;
+  }
+  std::this_thread::sleep_for(1s);
+  const auto after = wakeups_and_cpu_ticks(program_);
+  ASSERT_GE(before.first, 0);
+  EXPECT_EQ(after.first, before.first) << "the program woke up while nothing happened";
+  EXPECT_EQ(after.second, before.second) << "the program used CPU while nothing happened";
+  EXPECT_EQ(close_program(window), 0);
+}
+
+// What a screen whose visual has these channel masks shows for `colour`,
+// read back as the probe does: each channel to its nearest level, that
+// level scaled back to 0..255 rounding down.
+std::uint32_t as_shown(std::uint32_t colour, const Visual& visual) {
+  std::uint32_t shown = 0;
+  const unsigned long masks[] = {visual.red_mask, visual.green_mask, visual.blue_mask};
+  for (int channel = 0; channel < 3; ++channel) {
+    const double levels = static_cast<double>(masks[channel] >> std::countr_zero(masks[channel]));
+    const double value = (colour >> (8 * channel)) & 0xFF;
+    const long level = std::lround(value * levels / 255.0);
+    shown |= static_cast<std::uint32_t>(static_cast<double>(level) * 255.0 / levels)
+             << (8 * channel);
+  }
+  return shown;
+}
+
+struct Screen {
+  const char* name;
+  int depth;
+  std::vector<std::string> options;
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
+
+class ProgramOnScreen : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(ProgramOnScreen, ShowsThePictureAsExactlyAsTheScreenCan) {
+  const Screen& screen = GetParam();
   ScratchFolder folder;
+  std::vector<float> samples = sine(330.0, 0.05, 44100, 8192);
+  samples[4096 + 300] = 0.9f;
+  write_file("a.wav", canonical_wav(44100, samples));
+  make_headless_picture();
+  draw_spectrogram();
+  const Pixels picture = read_picture();
+
+  const std::string log_path = (folder.path() / "xvfb.log").string();
+  XvfbServer server(log_path, "640x480x" + std::to_string(screen.depth), screen.options);
+  Display* display = server.running() ? open_display(server.display(), 10s) : nullptr;
+  if (display == nullptr) GTEST_SKIP() << "this Xvfb offers no " << screen.name << " screen";
+  if (DefaultDepth(display, DefaultScreen(display)) != screen.depth) {
+    XCloseDisplay(display);
+    GTEST_SKIP() << "this Xvfb offers no " << screen.name << " screen";
+  }
+  const pid_t program = spawn({TONMIRA_SCOPE_PATH}, {folder.path().string(), server.display(),
+                                                     (folder.path() / "out.log").string()});
+  const Window window = wait_for_window(display, "tonmira_scope", 30s);
+  EXPECT_NE(window, 0u) << "no window on the " << screen.name << " screen";
+  if (window != 0) {
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+    EXPECT_EQ(attributes.visual->c_class, TrueColor);
+    Pixels expected;
+    for (std::uint32_t colour : picture) expected.push_back(as_shown(colour, *attributes.visual));
+    EXPECT_TRUE(wait_for_pixels(display, window, width, height, expected, 10s))
+        << "the " << screen.name << " screen does not show the picture";
+    send_close_request(display, window);
+  }
+  const std::optional<int> status = wait_for_exit(program, 10s);
+  if (!status) kill_and_reap(program);
+  EXPECT_EQ(status, std::optional<int>(0));
+  XCloseDisplay(display);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TrueColorAndOthers, ProgramOnScreen,
+    ::testing::Values(Screen{"16-bit TrueColor", 16, {}}, Screen{"24-bit TrueColor", 24, {}},
+                      Screen{"30-bit TrueColor", 30, {}},
+                      // Not TrueColor by default; the program picks a TrueColor visual.
+                      Screen{"8-bit PseudoColor", 8, {"-cc", "3"}},
+                      Screen{"24-bit DirectColor", 24, {"-cc", "5"}}),
+    [](const ::testing::TestParamInfo<Screen>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.name)) name += std::isalnum(c) ? c : '_';
+      return name;
+    });
+
+TEST(ProgramWithoutDisplay, SaysSoAndExitsWithFailureBeforeReadingTheRecording) {
+  ScratchFolder folder;
+  // Opening a named pipe with no writer blocks: a program that started
+  // reading the recording would hang here instead of ending.
+  ASSERT_EQ(mkfifo("a.wav", 0644), 0);
   const std::string log = (folder.path() / "out.log").string();
   const pid_t program = spawn({TONMIRA_SCOPE_PATH}, {folder.path().string(), std::nullopt, log});
-  const std::optional<int> status = wait_for_exit(program, 30s);
+  const std::optional<int> status = wait_for_exit(program, 10s);
   if (!status) kill_and_reap(program);
-  ASSERT_TRUE(status.has_value()) << "the program hung without a display";
+  ASSERT_TRUE(status.has_value()) << "the program hung without a display (reading a.wav?)";
   EXPECT_NE(*status, 0);
   std::ifstream output(log);
   std::string first;

@@ -60,7 +60,8 @@ int tolerate_gone_windows(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(const std::string& log_path) {
+XvfbServer::XvfbServer(const std::string& log_path, const std::string& screen,
+                       const std::vector<std::string>& options) {
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_ = fork();
@@ -73,8 +74,13 @@ XvfbServer::XvfbServer(const std::string& log_path) {
     }
     const std::string fd = std::to_string(fds[1]);
     // -noreset: a client connecting while another leaves must not race a reset.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-           "640x480x24", static_cast<char*>(nullptr));
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,  "-noreset", "-nolisten",
+                                     "tcp",  "-screen",    "0", screen};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(fds[1]);
@@ -90,7 +96,10 @@ XvfbServer::XvfbServer(const std::string& log_path) {
     if (got < 0) pause_briefly();
   }
   close(fds[0]);
-  if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
+  // Appended rather than ":" + substring, which GCC's -O3 flags with a
+  // spurious -Wrestrict.
+  const std::size_t end = number.find('\n');
+  if (end != std::string::npos) display_.assign(1, ':').append(number, 0, end);
 }
 
 XvfbServer::~XvfbServer() {
@@ -152,8 +161,8 @@ Display* open_display(const std::string& name, std::chrono::milliseconds timeout
   }
 }
 
-Window wait_for_window(Display* display, const std::string& name,
-                       std::chrono::milliseconds timeout) {
+Window wait_for_window(Display* display, const std::string& name, std::chrono::milliseconds timeout,
+                       std::chrono::microseconds poll) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     Window root_return = 0;
@@ -175,16 +184,18 @@ Window wait_for_window(Display* display, const std::string& name,
       if (children != nullptr) XFree(children);
     }
     if (found != 0 || Clock::now() >= deadline) return found;
-    pause_briefly();
+    std::this_thread::sleep_for(poll);
   }
 }
 
 Pixels read_window(Display* display, Window window, int width, int height) {
   Pixels pixels;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return pixels;
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return pixels;
-  const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+  const Visual* visual = attributes.visual;
   pixels.reserve(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -199,12 +210,12 @@ Pixels read_window(Display* display, Window window, int width, int height) {
 }
 
 bool wait_for_pixels(Display* display, Window window, int width, int height, const Pixels& expected,
-                     std::chrono::milliseconds timeout) {
+                     std::chrono::milliseconds timeout, std::chrono::microseconds poll) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (read_window(display, window, width, height) == expected) return true;
     if (Clock::now() >= deadline) return false;
-    pause_briefly();
+    std::this_thread::sleep_for(poll);
   }
 }
 

@@ -14,10 +14,13 @@
 
 using Pixels = std::vector<std::uint32_t>;  // 0x00BBGGRR, row by row
 
-// An Xvfb server on a free display, stopped when the object goes.
+// An Xvfb server on a free display, stopped when the object goes. `screen`
+// is Xvfb's WIDTHxHEIGHTxDEPTH; `options` go after it (e.g. "-cc", "3" for
+// a PseudoColor default visual).
 class XvfbServer {
  public:
-  explicit XvfbServer(const std::string& log_path);
+  explicit XvfbServer(const std::string& log_path, const std::string& screen = "640x480x24",
+                      const std::vector<std::string>& options = {});
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
@@ -48,15 +51,18 @@ void kill_and_reap(pid_t pid);
 Display* open_display(const std::string& name, std::chrono::milliseconds timeout);
 
 // The first viewable top-level window with this exact name, or 0 on timeout.
-Window wait_for_window(Display* display, const std::string& name,
-                       std::chrono::milliseconds timeout);
+// Looks again every `poll` until then.
+Window wait_for_window(Display* display, const std::string& name, std::chrono::milliseconds timeout,
+                       std::chrono::microseconds poll = std::chrono::milliseconds(10));
 
-// What the window shows in its top-left width x height pixels.
+// What the window shows in its top-left width x height pixels, each channel
+// scaled to 0..255 from the levels of the window's visual.
 Pixels read_window(Display* display, Window window, int width, int height);
 
 // Polls until the window shows `expected` (true) or the timeout passes.
 bool wait_for_pixels(Display* display, Window window, int width, int height, const Pixels& expected,
-                     std::chrono::milliseconds timeout);
+                     std::chrono::milliseconds timeout,
+                     std::chrono::microseconds poll = std::chrono::milliseconds(10));
 
 // Maps a black window over `window`, then removes it, leaving the exposed
 // area to the program.

@@ -101,7 +101,10 @@ BOOL MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
 BOOL LineTo(HDC handle, int x, int y) {
   DeviceContext* dc = dc_of(handle);
   if (dc == nullptr) return FALSE;
-  if (dc->bitmap != nullptr) draw_line(*dc->bitmap, dc->position, {x, y}, pen_colour(*dc));
+  if (dc->bitmap != nullptr) {
+    draw_line(*dc->bitmap, dc->position, {x, y}, pen_colour(*dc));
+    ++dc->bitmap->version;
+  }
   dc->position = {x, y};
   return TRUE;
 }
@@ -111,6 +114,7 @@ BOOL PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
   if (dc == nullptr || (rop != WHITENESS && rop != BLACKNESS)) return FALSE;
   if (dc->bitmap != nullptr) {
     fill(*dc->bitmap, x, y, width, height, rop == WHITENESS ? 0x00FFFFFFu : 0u);
+    ++dc->bitmap->version;
   }
   return TRUE;
 }
@@ -121,6 +125,8 @@ BOOL BitBlt(HDC dst_handle, int x, int y, int width, int height, HDC src_handle,
   DeviceContext* src = dc_of(src_handle);
   if (dst == nullptr || src == nullptr || rop != SRCCOPY) return FALSE;
   if (src->bitmap == nullptr) return TRUE;
+  // Copies within one bitmap, which may overlap, are not supported.
+  if (src->bitmap == dst->bitmap) return FALSE;
   const Bitmap& from = *src->bitmap;
 
   // Clip against the source, then against the destination bitmap; a window
@@ -146,14 +152,12 @@ BOOL BitBlt(HDC dst_handle, int x, int y, int width, int height, HDC src_handle,
   }
   if (dst->bitmap == nullptr) return TRUE;
   Bitmap& to = *dst->bitmap;
-  // Within one bitmap the areas may overlap: copy rows away from the overlap.
-  const bool bottom_up = &to == &from && dys.start > ys.start;
-  for (std::int64_t i = 0; i < ys.length; ++i) {
-    const std::int64_t row = bottom_up ? ys.length - 1 - i : i;
+  for (std::int64_t row = 0; row < ys.length; ++row) {
     const COLORREF* in = from.pixels.data() + (ys.start + row) * from.width + xs.start;
     COLORREF* out = to.pixels.data() + (dys.start + row) * to.width + dxs.start;
-    std::memmove(out, in, static_cast<std::size_t>(xs.length) * sizeof(COLORREF));
+    std::memcpy(out, in, static_cast<std::size_t>(xs.length) * sizeof(COLORREF));
   }
+  ++to.version;
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // What our GDI handles point to. Handles are plain pointers to these.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "win32.h"
@@ -18,6 +19,8 @@ struct Bitmap : GdiObject {
   int width = 0;
   int height = 0;
   std::vector<COLORREF> pixels;
+  // Counts changes, so a copy of the pixels kept elsewhere knows when it is stale.
+  std::uint64_t version = 0;
 };
 
 struct Pen : GdiObject {

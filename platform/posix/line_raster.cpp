@@ -35,6 +35,27 @@ void draw_line(Bitmap& bitmap, POINT from, POINT to, COLORREF colour) {
     t_end = std::min(t_end, major_start + 1);
   }
 
+  if (t_first >= t_end) return;
+
+  // Horizontal and vertical lines (all the sweep draws) never step across:
+  // one span, without the division per pixel.
+  if (minor == 0) {
+    if (minor_start < 0 || minor_start >= minor_limit) return;
+    const std::int64_t a = major_start + major_step * t_first;
+    const std::int64_t b = major_start + major_step * (t_end - 1);
+    const std::int64_t low = std::min(a, b);
+    const std::int64_t count = std::max(a, b) - low + 1;
+    if (x_major) {
+      COLORREF* row = bitmap.pixels.data() + minor_start * bitmap.width;
+      std::fill(row + low, row + low + count, colour);
+    } else {
+      for (std::int64_t y = low; y < low + count; ++y) {
+        bitmap.pixels[static_cast<std::size_t>(y * bitmap.width + minor_start)] = colour;
+      }
+    }
+    return;
+  }
+
   for (std::int64_t t = t_first; t < t_end; ++t) {
     const auto scaled = static_cast<__int128>(2 * t) * minor + major;
     const auto offset = static_cast<std::int64_t>(scaled / (2 * major));

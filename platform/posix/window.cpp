@@ -36,26 +36,49 @@ WindowObject* live(HWND handle) {
   return window != nullptr && !window->destroyed ? window : nullptr;
 }
 
-void destroy_window(WindowObject& window) {
+WindowObject* shown_window(unsigned long x_window) {
+  for (const auto& window : windows) {
+    if (is_shown(*window) && window->x_window == x_window) return window.get();
+  }
+  return nullptr;
+}
+
+// `x_window_gone`: another client destroyed the X window already.
+void destroy_window(WindowObject& window, bool x_window_gone) {
   window.procedure(handle_of(&window), WM_DESTROY, 0, 0);
   window.destroyed = true;
-  window.visible = false;
+  window.viewable = false;
   window.needs_paint = false;
-  x11_destroy(window);
+  if (!x_window_gone) x11_destroy(window);
 }
 
 void apply(const WindowEvent& event) {
-  WindowObject* window = event.window;
-  if (window == nullptr || window->destroyed) return;
-  if (event.kind == WindowEvent::Kind::expose) window->needs_paint = true;
-  if (event.kind == WindowEvent::Kind::close_request) {
-    posted.push_back(MSG{handle_of(window), WM_CLOSE, 0, 0, 0, {0, 0}});
+  WindowObject* window = shown_window(event.x_window);
+  if (window == nullptr) return;
+  using Kind = WindowEvent::Kind;
+  switch (event.kind) {
+    case Kind::expose: window->needs_paint = true; break;
+    case Kind::mapped: window->viewable = true; break;
+    case Kind::unmapped: window->viewable = false; break;
+    // Not asked for by us (ours are marked destroyed first): ends as a close does.
+    case Kind::destroyed: destroy_window(*window, true); break;
+    case Kind::close_request:
+      posted.push_back(MSG{handle_of(window), WM_CLOSE, 0, 0, 0, {0, 0}});
+      break;
+    case Kind::none: break;
   }
 }
 
+void apply_pending_events() {
+  WindowEvent event;
+  while (x11_next_event(false, event)) apply(event);
+}
+
+// Painting a window that is not viewable would be lost: its first Expose
+// follows the map, and the paint waits for it.
 WindowObject* window_needing_paint() {
   for (const auto& window : windows) {
-    if (!window->destroyed && window->visible && window->needs_paint) return window.get();
+    if (!window->destroyed && window->viewable && window->needs_paint) return window.get();
   }
   return nullptr;
 }
@@ -113,30 +136,32 @@ HCURSOR LoadCursorW(HINSTANCE /*instance*/, LPCWSTR cursor_name) {
 BOOL ShowWindow(HWND handle, int /*show_command*/) {
   WindowObject* window = live(handle);
   if (window == nullptr) return FALSE;
-  const BOOL was_visible = window->visible ? TRUE : FALSE;
-  if (!window->visible) {
-    if (!x11_show(*window)) {
-      std::fputs("tonmira_scope: cannot open the X display (is DISPLAY set?)\n", stderr);
-      std::exit(EXIT_FAILURE);
-    }
-    window->visible = true;
-    window->needs_paint = true;
+  if (is_shown(*window)) return TRUE;
+  if (!x11_show(*window)) {
+    std::fprintf(stderr, "tonmira_scope: %s\n", x11_connect());
+    std::exit(EXIT_FAILURE);
   }
-  return was_visible;
+  window->needs_paint = true;  // a window that appears needs its whole client area painted
+  return FALSE;
 }
 
+// Paints at once when the window is viewable and needs painting. A window
+// just mapped usually is not viewable yet; its paint then comes with the
+// first Expose, through the message loop.
 BOOL UpdateWindow(HWND handle) {
   WindowObject* window = live(handle);
   if (window == nullptr) return FALSE;
-  if (window->visible && window->needs_paint) window->procedure(handle, WM_PAINT, 0, 0);
+  apply_pending_events();
+  if (!window->destroyed && window->viewable && window->needs_paint) {
+    window->procedure(handle, WM_PAINT, 0, 0);
+  }
   return TRUE;
 }
 
 BOOL GetMessageW(LPMSG msg, HWND /*window*/, UINT /*filter_min*/, UINT /*filter_max*/) {
   if (msg == nullptr) return -1;
   for (;;) {
-    WindowEvent event;
-    while (x11_next_event(false, event)) apply(event);
+    apply_pending_events();
     if (!posted.empty()) {
       *msg = posted.front();
       posted.pop_front();
@@ -152,6 +177,7 @@ BOOL GetMessageW(LPMSG msg, HWND /*window*/, UINT /*filter_min*/, UINT /*filter_
       return TRUE;
     }
     // Nothing can ever arrive without a display: report an error, never block.
+    WindowEvent event;
     if (!x11_connected() || !x11_next_event(true, event)) return -1;
     apply(event);
   }
@@ -169,7 +195,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
 LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM /*w_param*/, LPARAM /*l_param*/) {
   WindowObject* window = live(handle);
   if (window == nullptr) return 0;
-  if (message == WM_CLOSE) destroy_window(*window);
+  if (message == WM_CLOSE) destroy_window(*window, false);
   if (message == WM_PAINT) {
     PAINTSTRUCT paint;
     BeginPaint(handle, &paint);
@@ -188,8 +214,9 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
   return paint->hdc;
 }
 
-BOOL EndPaint(HWND /*window*/, const PAINTSTRUCT* /*paint*/) {
+BOOL EndPaint(HWND handle, const PAINTSTRUCT* /*paint*/) {
   x11_flush();
+  if (WindowObject* window = live(handle)) x11_define_arrow_cursor(*window);
   return TRUE;
 }
 

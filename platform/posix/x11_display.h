@@ -1,11 +1,16 @@
-// The Xlib side of our windows. The display is opened on first use, so
-// windows and pictures can be made without one.
+// The Xlib side of our windows: one display connection, a TrueColor visual,
+// and the pictures our windows show.
 #pragma once
 
 #include "window_object.h"
 
-// Creates and maps the X window for `window` at its client size. Returns
-// false when no X display can be opened.
+// Connects to the display DISPLAY names and picks a TrueColor visual (the
+// default one when it is TrueColor). Returns nullptr when windows can be
+// shown, else why not, in a few words. Later calls return the first answer.
+const char* x11_connect();
+
+// Creates and maps the X window for `window` at its client size; connects
+// first if needed. False when no window can be shown.
 bool x11_show(WindowObject& window);
 
 void x11_destroy(WindowObject& window);
@@ -14,10 +19,13 @@ void x11_flush();
 
 bool x11_connected();
 
-// What an X event means to the window it was meant for.
+// Gives the window the arrow pointer; called after its first paint.
+void x11_define_arrow_cursor(WindowObject& window);
+
+// What an X event means to the X window it was meant for.
 struct WindowEvent {
-  enum class Kind { none, expose, close_request } kind = Kind::none;
-  WindowObject* window = nullptr;
+  enum class Kind { none, expose, mapped, unmapped, destroyed, close_request } kind = Kind::none;
+  unsigned long x_window = 0;
 };
 
 // The next X event, blocking for one only when `wait` is set (then a

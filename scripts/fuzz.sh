@@ -4,26 +4,43 @@
 #   SECONDS defaults to 60; WORKERS (default 1) above 1 runs libFuzzer's fork
 #   mode with that many processes. The corpus grows in build-sanitize/fuzz-corpus,
 #   the whole log goes to build-sanitize/fuzz.log.
+# Usage: scripts/fuzz.sh --smoke
+#   The test command's run, the same every time: 30 000 inputs mutated with
+#   seed 1 from the seed corpus alone; prints one line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
-workers=${2:-1}
 scripts/install-deps.sh
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTONMIRA_SANITIZE=ON -DTONMIRA_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$(nproc)" --target wav_sweep_fuzzer write_fuzz_seeds
 
-corpus=build-sanitize/fuzz-corpus
 findings=$PWD/build-sanitize/fuzz-findings  # absolute: inputs run in a scratch folder
+log=build-sanitize/fuzz.log
+if [ "${1:-}" = "--smoke" ]; then
+  runs=30000
+  corpus=build-sanitize/fuzz-smoke-corpus
+  rm -rf "$corpus"
+  options=(-seed=1 -runs="$runs" -max_total_time=600)
+else
+  corpus=build-sanitize/fuzz-corpus
+  options=(-max_total_time="${1:-60}" -print_final_stats=1)
+  workers=${2:-1}
+  [ "$workers" -gt 1 ] && options+=(-fork="$workers")
+fi
 mkdir -p "$corpus" "$findings"
 build-sanitize/tests/fuzz/write_fuzz_seeds "$corpus"
-parallel=()
-[ "$workers" -gt 1 ] && parallel=(-fork="$workers")
+before=$(find "$findings" -type f | wc -l)
 status=0
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
   build-sanitize/tests/fuzz/wav_sweep_fuzzer "$corpus" -max_len=512 -timeout=10 \
-  -rss_limit_mb=2048 -max_total_time="$seconds" -print_final_stats=1 "${parallel[@]}" \
-  -artifact_prefix="$findings/" >build-sanitize/fuzz.log 2>&1 || status=$?
-tail -n 25 build-sanitize/fuzz.log
-echo "corpus: $(find "$corpus" -type f | wc -l) inputs; findings: $(find "$findings" -type f | wc -l)"
+  -rss_limit_mb=2048 "${options[@]}" -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
+new_findings=$(($(find "$findings" -type f | wc -l) - before))
+if [ "${1:-}" = "--smoke" ]; then
+  done_line=$(grep -E '^Done [0-9]+ runs' "$log" || true)
+  echo "fuzz smoke run (seed 1): ${done_line:-did not finish, see $log}; $new_findings new findings"
+  [ "$status" -eq 0 ] || tail -n 40 "$log"
+else
+  tail -n 25 "$log"
+  echo "corpus: $(find "$corpus" -type f | wc -l) inputs; new findings: $new_findings"
+fi
 exit "$status"

@@ -3,7 +3,8 @@
 # machine lacks. Does nothing when all are present.
 set -euo pipefail
 
-packages=(cmake g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libx11-dev xvfb sox ffmpeg)
+packages=(cmake g++ clang libclang-rt-dev libgtest-dev libbenchmark-dev libx11-dev xvfb sox ffmpeg
+  python3)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -26,4 +26,6 @@ build/bench/first_paint build/bench/bare_window 21 build/app/tonmira_scope
 build/bench/startup_by_length build/app/tonmira_scope 9
 
 echo "largest rate (2^31 - 1 Hz): time per summed term over 8, 40 and 64 MB and the longest stretch:"
-build/bench/huge_rate_bench | grep BM_
+build/bench/huge_rate_bench --benchmark_filter='MB:(8|40|64)/' --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true | grep median
+build/bench/huge_rate_bench --benchmark_filter='MB:0/' | grep BM_

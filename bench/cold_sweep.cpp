@@ -1,24 +1,57 @@
 // One sweep's band analysis in a fresh process: the cold cost the program
-// pays once at start-up (first touch of its buffers, code and libm).
-// Usage: cold_sweep RATE   (prints milliseconds)
+// pays once at start-up (first touch of its buffers, code and libm). With
+// "terms", only its floor: each visible band's envelope and phase terms
+// (one exp and one sin and cos) at every distance the stretch reaches, each
+// evaluated once, nothing summed.
+// Usage: cold_sweep RATE [terms]   (prints milliseconds)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "band_bank.h"
 #include "band_columns.h"
+#include "band_term.h"
 #include "bench_support.h"
+
+namespace {
+
+double evaluate_terms(const VisibleStretch& stretch) {
+  const double sample_rate = stretch.sample_rate;
+  double sink = 0.0;
+  for (int band = stretch.first_band; band < BAND_COUNT; ++band) {
+    const double period_s = 1.0 / band_frequency_hz(band);
+    const std::int64_t reach = std::min<std::int64_t>(
+        kernel_half_length(kernel_reach_periods(), period_s, sample_rate), stretch.length() - 1);
+    for (std::int64_t distance = 0; distance <= reach; ++distance) {
+      const BandTerm term = band_term_at_distance(distance, sample_rate, period_s);
+      sink += term.envelope + term.cos_phase + term.sin_phase;
+    }
+  }
+  return sink;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const int sample_rate = argc > 1 ? std::atoi(argv[1]) : 44100;
+  const bool terms_only = argc > 2 && std::strcmp(argv[2], "terms") == 0;
   const VisibleStretch stretch = visible_stretch(sample_rate);
   const auto start = std::chrono::steady_clock::now();
   std::vector<BandMagnitudes> columns(stretch.centers.size());
-  analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0, 64,
-                       static_cast<int>(stretch.centers.size()), stretch.first_band,
-                       columns.data());
+  double result = 0.0;
+  if (terms_only) {
+    result = evaluate_terms(stretch);
+  } else {
+    analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0, 64,
+                         static_cast<int>(stretch.centers.size()), stretch.first_band,
+                         columns.data());
+    result = columns[0][239];
+  }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.3f\n", ms);
-  return columns[0][239] >= 0.0 ? 0 : 1;
+  return result >= 0.0 ? 0 : 1;
 }

@@ -15,10 +15,11 @@ cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint ba
 build/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
   grep -E "median|direct/fast|^Run|CPU"
 
-echo "single cold sweep, median of 11 fresh processes:"
+echo "single cold sweep, and its floor (the terms' exp, sin and cos alone), medians of 11 fresh processes:"
 for rate in 44100 48000 96000 192000; do
-  printf "  %6d Hz: %s ms\n" "$rate" \
-    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | sort -n | sed -n 6p)"
+  printf "  %6d Hz: %s ms, terms alone %s ms\n" "$rate" \
+    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | sort -n | sed -n 6p)" \
+    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate" terms; done | sort -n | sed -n 6p)"
 done
 
 build/bench/first_paint build/bench/bare_window 21 build/app/tonmira_scope

@@ -29,6 +29,15 @@ constexpr std::uint32_t violet = 127 | 2 << 8 | 253 << 16;
 constexpr int width = 249;
 constexpr int height = 231;
 
+// Writes `file` as "a.wav" in the working folder and returns the picture the
+// library draws of it without a display: what the window must show.
+Pixels expected_picture_of(const Bytes& file) {
+  write_file("a.wav", file);
+  make_headless_picture();
+  draw_spectrogram();
+  return read_picture();
+}
+
 class ProgramWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,10 +76,7 @@ class ProgramWindow : public ::testing::Test {
 TEST_F(ProgramWindow, ShowsTheHeadlessPictureRepaintsItAndClosesCleanly) {
   std::vector<float> samples = sine(330.0, 0.05, 44100, 8192);
   samples[4096 + 300] = 0.9f;
-  write_file("a.wav", canonical_wav(44100, samples));
-  make_headless_picture();
-  draw_spectrogram();
-  const Pixels expected = read_picture();
+  const Pixels expected = expected_picture_of(canonical_wav(44100, samples));
 
   const auto started = Clock::now();
   const Window window = start_program();
@@ -100,10 +106,7 @@ TEST_F(ProgramWindow, ShowsTheHeadlessPictureRepaintsItAndClosesCleanly) {
 }
 
 TEST_F(ProgramWindow, RepaintsThroughExposeBurstsAndResizesAndClosesDuringABurst) {
-  write_file("a.wav", canonical_wav(22050, sine(880.0, 0.1, 22050, 5000)));
-  make_headless_picture();
-  draw_spectrogram();
-  const Pixels expected = read_picture();
+  const Pixels expected = expected_picture_of(canonical_wav(22050, sine(880.0, 0.1, 22050, 5000)));
 
   const Window window = start_program();
   ASSERT_NE(window, 0u);
@@ -173,10 +176,7 @@ std::pair<long, long> wakeups_and_cpu_ticks(pid_t pid) {
 }
 
 TEST_F(ProgramWindow, UsesNoCpuWhileIdle) {
-  write_file("a.wav", canonical_wav(44100, sine(440.0, 0.1, 44100, 8192)));
-  make_headless_picture();
-  draw_spectrogram();
-  const Pixels expected = read_picture();
+  const Pixels expected = expected_picture_of(canonical_wav(44100, sine(440.0, 0.1, 44100, 8192)));
   const Window window = start_program();
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(wait_for_pixels(display_, window, width, height, expected, 10s));
@@ -227,10 +227,7 @@ TEST_P(ProgramOnScreen, ShowsThePictureAsExactlyAsTheScreenCan) {
   ScratchFolder folder;
   std::vector<float> samples = sine(330.0, 0.05, 44100, 8192);
   samples[4096 + 300] = 0.9f;
-  write_file("a.wav", canonical_wav(44100, samples));
-  make_headless_picture();
-  draw_spectrogram();
-  const Pixels picture = read_picture();
+  const Pixels picture = expected_picture_of(canonical_wav(44100, samples));
 
   const std::string log_path = (folder.path() / "xvfb.log").string();
   XvfbServer server(log_path, "640x480x" + std::to_string(screen.depth), screen.options);

@@ -33,10 +33,7 @@ Recording open_recording();
 void close_recording(Recording& recording);
 
 // Decoded samples of consecutive frames, channels interleaved as in the file.
-struct SampleBlock {
-  std::vector<float> samples;
-  std::int32_t sample_rate;
-};
+using SampleBlock = std::vector<float>;
 
 // The frames first_frame .. first_frame + frame_count - 1 that lie inside
 // the recording. Bytes the file no longer holds when read (it shrank since

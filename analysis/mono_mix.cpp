@@ -18,9 +18,9 @@ std::vector<float> read_mono_frames(const Recording& recording, std::int64_t fir
   for (std::int64_t done = 0; done < frame_count; done += frames_per_piece) {
     const std::int64_t frames = std::min(frames_per_piece, frame_count - done);
     const SampleBlock piece = load_samples(recording, first_frame + done, frames);
-    const float* sample = piece.samples.data();
-    // Frames outside the recording would stay silent.
-    const auto frames_read = static_cast<std::int64_t>(piece.samples.size()) / channels;
+    const float* sample = piece.data();
+    // All of them, as the frames asked for lie inside the recording; never more.
+    const auto frames_read = static_cast<std::int64_t>(piece.size()) / channels;
     for (std::int64_t frame = 0; frame < frames_read; ++frame) {
       double sum = 0.0;
       for (std::int64_t channel = 0; channel < channels; ++channel) sum += *sample++;

@@ -4,13 +4,9 @@
 
 #include <cstring>
 
-namespace {
+#include "little_endian.h"
 
-std::uint32_t read_le(const unsigned char* bytes, int size) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < size; ++i) value |= std::uint32_t{bytes[i]} << (8 * i);
-  return value;
-}
+namespace {
 
 // The low `bits` bits of `value` as a two's-complement number.
 std::int32_t sign_extend(std::uint32_t value, int bits) {
@@ -68,15 +64,15 @@ void decode_samples(const unsigned char* bytes, std::size_t count, SampleEncodin
       });
     case SampleEncoding::signed16:
       return decode_each(bytes, count, stride, out, [](const unsigned char* at) {
-        return static_cast<float>(sign_extend(read_le(at, 2), 16) / 32768.0);
+        return static_cast<float>(static_cast<std::int16_t>(read_le16(at)) / 32768.0);
       });
     case SampleEncoding::signed24:
       return decode_each(bytes, count, stride, out, [](const unsigned char* at) {
-        return static_cast<float>(sign_extend(read_le(at, 3), 24) / 8388608.0);
+        return static_cast<float>(sign_extend(read_le24(at), 24) / 8388608.0);
       });
     case SampleEncoding::signed32:
       return decode_each(bytes, count, stride, out, [](const unsigned char* at) {
-        return static_cast<float>(static_cast<std::int32_t>(read_le(at, 4)) / 2147483648.0);
+        return static_cast<float>(static_cast<std::int32_t>(read_le32(at)) / 2147483648.0);
       });
   }
 }

@@ -3,7 +3,8 @@
 // Limits: the frames counted are those the data size announces and the file
 // holds after the data start, whole samples and then whole frames; a partial
 // sample or frame at the end is not used. Work and memory depend on the
-// frames read, never on the recording's length or what its header claims.
+// frames read and on at most 65536 chunk headers before the data, never on
+// the recording's length or what its header claims.
 #include <algorithm>
 #include <cstring>
 
@@ -56,13 +57,15 @@ void close_recording(Recording& recording) {
 
 SampleBlock load_samples(const Recording& recording, std::int64_t first_frame,
                          std::int64_t frame_count) {
-  const std::int64_t first = std::clamp<std::int64_t>(first_frame, 0, recording.frame_count);
-  const std::int64_t end = std::clamp<std::int64_t>(
-      first_frame + std::max<std::int64_t>(frame_count, 0), first, recording.frame_count);
+  const std::int64_t frames = recording.frame_count;
+  const std::int64_t first = std::clamp<std::int64_t>(first_frame, 0, frames);
+  const std::int64_t count = std::max<std::int64_t>(frame_count, 0);
+  // first_frame + count, compared before it is added so that it cannot overflow.
+  const std::int64_t end =
+      first_frame > frames - count ? frames : std::max(first_frame + count, first);
   const std::uint32_t sample_bytes = bytes_per_sample(recording.encoding);
   const std::int64_t channels = recording.channels;
-  SampleBlock block{std::vector<float>(static_cast<std::size_t>((end - first) * channels), 0.0f),
-                    recording.sample_rate};
+  SampleBlock block(static_cast<std::size_t>((end - first) * channels), 0.0f);
 
   std::vector<unsigned char> bytes;
   const std::int64_t frames_per_read = std::max<std::int64_t>(samples_per_read / channels, 1);
@@ -80,7 +83,7 @@ SampleBlock load_samples(const Recording& recording, std::int64_t first_frame,
     }
     // Only whole samples decode; the rest of the block stays silent.
     decode_samples(bytes.data(), got / sample_bytes, recording.encoding,
-                   block.samples.data() + (frame - first) * channels);
+                   block.data() + (frame - first) * channels);
   }
   return block;
 }

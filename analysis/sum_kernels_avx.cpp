@@ -18,5 +18,6 @@ bool sum_kernel_runs_here(SumKernel kernel) {
 }
 
 SumLanes sum_lanes_for(SumKernel kernel) {
-  return kernel == SumKernel::avx && avx_runs_here() ? sum_lanes_avx : sum_lanes_portable;
+  return kernel == SumKernel::avx && sum_kernel_runs_here(kernel) ? sum_lanes_avx
+                                                                  : sum_lanes_portable;
 }

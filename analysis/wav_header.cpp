@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "little_endian.h"
 #include "sample_format.h"
 
 namespace {
@@ -31,19 +32,6 @@ constexpr std::uint32_t ds64_min_body = 16;
 constexpr std::uint32_t ds64_data_size_offset = 8;
 // An RF64 "data" chunk's 32-bit size when the real one is in "ds64".
 constexpr std::uint32_t size_in_ds64 = 0xFFFFFFFF;
-
-std::uint16_t read_le16(const unsigned char* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-std::uint32_t read_le32(const unsigned char* bytes) {
-  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-         std::uint32_t{bytes[3]} << 24;
-}
-
-std::uint64_t read_le64(const unsigned char* bytes) {
-  return std::uint64_t{read_le32(bytes)} | std::uint64_t{read_le32(bytes + 4)} << 32;
-}
 
 bool has_id(const unsigned char* bytes, const char (&id)[5]) {
   return std::memcmp(bytes, id, 4) == 0;
@@ -112,20 +100,26 @@ struct DataChunk {
   std::optional<Format> format;
 };
 
+// Real files hold a handful of chunks before "data"; a file of zeros is a
+// chain of empty chunks 8 bytes apart. Past this many the walk gives up, so
+// that its cost never grows with the file.
+constexpr int max_chunks_walked = 65536;
+
 // Walks the chunks from offset 12 (id, 32-bit size, body padded to even
 // length) to the first "data" chunk, noting the first "fmt " chunk before it
 // with a body of at least 8 bytes and the first "ds64" with at least 16. The
-// walk ends at a chunk header that does not fit in the file, or at a chunk
-// other than "data" that runs past the end; every step moves forward, so it
-// always ends.
+// walk ends at a chunk header that does not fit in the file, at a chunk
+// other than "data" that runs past the end, or after max_chunks_walked
+// chunks.
 std::optional<DataChunk> find_data_chunk(HANDLE file, std::uint64_t end) {
   FileWindow window{file};
   std::optional<Format> format;
   std::optional<std::uint64_t> ds64_data_size;
   std::uint64_t offset = first_chunk_offset;
   unsigned char header[chunk_header_bytes];
-  while (offset + chunk_header_bytes <= end &&
-         read_at(window, offset, header, chunk_header_bytes)) {
+  for (int chunk = 0; chunk < max_chunks_walked && offset + chunk_header_bytes <= end &&
+                      read_at(window, offset, header, chunk_header_bytes);
+       ++chunk) {
     const std::uint32_t size = read_le32(header + 4);
     const std::uint64_t body = offset + chunk_header_bytes;
     if (has_id(header, "data")) {

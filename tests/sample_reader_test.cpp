@@ -25,7 +25,7 @@ struct Loaded {
 
 Loaded load_all() {
   Recording recording = open_recording();
-  Loaded loaded{load_samples(recording, 0, recording.frame_count).samples, recording.frame_count,
+  Loaded loaded{load_samples(recording, 0, recording.frame_count), recording.frame_count,
                 recording.sample_rate, recording.channels};
   close_recording(recording);
   return loaded;
@@ -345,12 +345,20 @@ TEST(SampleReader, LoadsOnlyFramesInsideTheRecording) {
     std::vector<float> samples;
   };
   const Range ranges[] = {
-      {1, 1, {3, 4}}, {-2, 4, {1, 2, 3, 4}}, {2, 100, {5, 6}},       {3, 1, {}},
-      {-5, 2, {}},    {0, -1, {}},           {INT64_MIN / 2, 1, {}},
+      {1, 1, {3, 4}},
+      {-2, 4, {1, 2, 3, 4}},
+      {2, 100, {5, 6}},
+      {3, 1, {}},
+      {-5, 2, {}},
+      {0, -1, {}},
+      {INT64_MIN / 2, 1, {}},
+      {INT64_MAX - 1, 5, {}},
+      {INT64_MIN, INT64_MAX, {}},
+      {-1, INT64_MAX, {1, 2, 3, 4, 5, 6}},
   };
   for (const Range& range : ranges) {
     SCOPED_TRACE(testing::Message() << range.first << " + " << range.count);
-    EXPECT_EQ(load_samples(recording, range.first, range.count).samples, range.samples);
+    EXPECT_EQ(load_samples(recording, range.first, range.count), range.samples);
   }
   close_recording(recording);
 }
@@ -360,7 +368,7 @@ TEST(SampleReader, FramesAFileNoLongerHoldsAreSilent) {
   write_file("a.wav", canonical_wav(8000, {1, 2, 3, 4, 5, 6}));
   Recording recording = open_recording();
   ASSERT_EQ(truncate("a.wav", 44 + 10), 0);  // two samples and half of the third
-  EXPECT_EQ(load_samples(recording, 0, 6).samples, (std::vector<float>{1, 2, 0, 0, 0, 0}));
+  EXPECT_EQ(load_samples(recording, 0, 6), (std::vector<float>{1, 2, 0, 0, 0, 0}));
   close_recording(recording);
 }
 
@@ -400,6 +408,21 @@ TEST(SampleReader, ChunkWalkSkipsLargeBodies) {
   EXPECT_EQ(got.frame_count, 4);
   EXPECT_EQ(got.samples, four);
   EXPECT_LT(read, 64 * chunk_count + (1 << 20)) << read << " bytes read";
+}
+
+// A gigabyte of zeros (sparse) is a chain of empty chunks 8 bytes apart:
+// the walk gives up after a bounded number of them and the fixed offsets
+// hold (data size 0 there).
+TEST(SampleReader, ChunkWalkOverZerosIsBounded) {
+  ScratchFolder folder;
+  { std::ofstream("a.wav", std::ios::binary).put(0); }
+  ASSERT_EQ(truncate("a.wav", off_t{1} << 30), 0);
+  const long long before = bytes_read_so_far();
+  const Loaded got = load_all();
+  const long long read = bytes_read_so_far() - before;
+  EXPECT_EQ(got.frame_count, 0);
+  EXPECT_EQ(got.sample_rate, 0);
+  EXPECT_LT(read, 4 << 20) << read << " bytes read";
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ std::optional<DataChunk> find_data_chunk(HANDLE file, std::uint64_t end) {
     if (body + size > end) break;
     unsigned char fields[format_bytes_used] = {};
     if (!format && has_id(header, "fmt ") && size >= format_min_body &&
-        read_at(window, body, fields, std::min(size, format_bytes_used))) {
+        read_at(window, body, fields, std::min<DWORD>(size, format_bytes_used))) {
       format = parse_format(fields, size);
     }
     if (!ds64_data_size && has_id(header, "ds64") && size >= ds64_min_body &&

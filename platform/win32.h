@@ -23,8 +23,16 @@
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
+#ifdef TONMIRA_WINDOWS_INTEGER_TYPES
+// Windows spells these unsigned long and long (32 bits there, 64 here): the
+// program's sources are also compiled, never run, with this spelling, so that
+// a call whose argument types differ on Windows fails here too.
+using DWORD = unsigned long;
+using LONG = long;
+#else
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
+#endif
 using UINT = unsigned int;
 using BOOL = int;
 using ATOM = WORD;

@@ -24,7 +24,8 @@ std::vector<float> read_mono_frames(const Recording& recording, std::int64_t fir
     for (std::int64_t frame = 0; frame < frames_read; ++frame) {
       double sum = 0.0;
       for (std::int64_t channel = 0; channel < channels; ++channel) sum += *sample++;
-      mono[static_cast<std::size_t>(done + frame)] = static_cast<float>(sum / static_cast<double>(channels));
+      mono[static_cast<std::size_t>(done + frame)] =
+          static_cast<float>(sum / static_cast<double>(channels));
     }
   }
   return mono;

@@ -1,0 +1,25 @@
+// Correctly rounded exp, sin and cos (round to nearest, ties to even) on the
+// arguments the band bank forms, computed by the program itself so that every
+// term, and so every pixel, is the same on every OS, compiler and CPU.
+#pragma once
+
+// e^x for every double x in [-4.7, 0]; NaN for NaN and for x outside.
+double exact_exp(double x);
+
+// sin x and cos x for every double x in [0, 19.1]; NaN for NaN and for x
+// outside.
+void exact_sincos(double x, double& sine, double& cosine);
+
+// Many arguments a call: result[i] = exact_exp(x[i]), and likewise for
+// sincos, for i < count. Every variant gives the same bits.
+using ExpLanes = void (*)(const double* x, double* result, int count);
+using SincosLanes = void (*)(const double* x, double* sine, double* cosine, int count);
+
+struct ExactMathKernels {
+  const char* name;  // "portable", "sse2", "avx", "avx2-fma", "avx512"
+  ExpLanes exp;
+  SincosLanes sincos;
+};
+
+// The fastest variant that runs here; the processor is asked once.
+ExactMathKernels fastest_exact_math();

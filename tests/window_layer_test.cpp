@@ -14,6 +14,7 @@
 #include "picture.h"
 #include "test_support.h"
 #include "window_probe.h"
+#include "window_size.h"
 
 namespace {
 
@@ -130,6 +131,8 @@ LRESULT CALLBACK default_proc(HWND window, UINT message, WPARAM w_param, LPARAM 
 // The client area is the window less its frame (8 pixels each side and at
 // the bottom, 31 at the top), and empty when the frame takes it all. The
 // layer has no default size: CW_USEDEFAULT (INT_MIN) gets an empty one.
+// The program's window, at the size it states, has the picture's size as
+// its client area, as on a 96-DPI Windows desktop.
 TEST(WindowLayer, ClientAreaIsTheWindowLessItsFrame) {
   struct Case {
     const char* name;
@@ -139,6 +142,8 @@ TEST(WindowLayer, ClientAreaIsTheWindowLessItsFrame) {
     LONG client_height;
   };
   const Case cases[] = {{"the program's window", 265, 270, 249, 231},
+                        {"the program's window as it states it", window_width, window_height,
+                         picture_width, picture_height},
                         {"just the frame", 16, 39, 0, 0},
                         {"smaller than the frame", 10, 20, 0, 0},
                         {"CW_USEDEFAULT size", CW_USEDEFAULT, CW_USEDEFAULT, 0, 0}};

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -213,6 +214,34 @@ TEST(WindowLayer, AWindowShowsItsClassCursorOrLeavesThePointerAlone) {
     EXPECT_EQ(cursor_at(probe, x_window, 100, 100), c.expected);
     DefWindowProcW(window, WM_CLOSE, 0, 0);
   }
+  XCloseDisplay(probe);
+}
+
+TEST(WindowLayer, AWindowNamesItsProcessAndHost) {
+  ASSERT_TRUE(server().running());
+  Display* probe = open_display(server().display(), 10s);
+  ASSERT_NE(probe, nullptr);
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = default_proc;
+  window_class.lpszClassName = L"process_class";
+  RegisterClassW(&window_class);
+  HWND window = CreateWindowExW(0, L"process_class", L"process_class", WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr,
+                                nullptr);
+  const int paints_before = paints;
+  ShowWindow(window, SW_SHOWDEFAULT);
+  UpdateWindow(window);
+  MSG message{};
+  while (paints == paints_before && GetMessageW(&message, nullptr, 0, 0) > 0)
+    DispatchMessageW(&message);
+  const Window x_window = wait_for_window(probe, "process_class", 10s);
+  ASSERT_NE(x_window, 0u);
+
+  EXPECT_EQ(window_pid(probe, x_window), std::optional<long>(getpid()));
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(window_client_machine(probe, x_window), std::optional<std::string>(host));
+  DefWindowProcW(window, WM_CLOSE, 0, 0);
   XCloseDisplay(probe);
 }
 

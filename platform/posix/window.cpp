@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -70,6 +71,7 @@ struct Atoms {
   Atom wm_protocols = 0;
   Atom wm_delete_window = 0;
   Atom net_wm_name = 0;
+  Atom net_wm_pid = 0;
   Atom utf8_string = 0;
 };
 
@@ -123,10 +125,11 @@ const char* open_connection() {
     return "the X display offers no TrueColor visual";
   }
   char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
-                   const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("UTF8_STRING")};
+                   const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("_NET_WM_PID"),
+                   const_cast<char*>("UTF8_STRING")};
   Atom atoms[std::size(names)] = {};
   XInternAtoms(state.display, names, static_cast<int>(std::size(names)), False, atoms);
-  state.atoms = {atoms[0], atoms[1], atoms[2], atoms[3]};
+  state.atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
   return nullptr;
 }
 
@@ -192,6 +195,25 @@ WindowObject* live(HWND handle) {
   return window != nullptr && !window->destroyed ? window : nullptr;
 }
 
+// The process and host the window belongs to, so that a window manager, a
+// task list or xkill can tie it to this process. Both or neither, as a pid
+// means something only on its host.
+void name_process_and_host(::Window x_window) {
+  char host[256] = {};  // POSIX host names take at most 255 bytes
+  if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') return;
+  const std::string host_name(host);
+  // STRING is Latin-1: a host name outside ASCII goes as UTF-8, labelled so.
+  const bool ascii = std::all_of(host_name.begin(), host_name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  XChangeProperty(state.display, x_window, XA_WM_CLIENT_MACHINE,
+                  ascii ? XA_STRING : state.atoms.utf8_string, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(host_name.data()),
+                  static_cast<int>(host_name.size()));
+  const long pid = getpid();  // format 32 takes longs
+  XChangeProperty(state.display, x_window, state.atoms.net_wm_pid, XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
 void create_x_window(WindowObject& window) {
   Display* display = state.display;
   XSetWindowAttributes attributes{};
@@ -215,6 +237,7 @@ void create_x_window(WindowObject& window) {
   name.push_back('\0');
   XClassHint hint{name.data(), name.data()};
   XSetClassHint(display, window.x_window, &hint);
+  name_process_and_host(window.x_window);
   Atom protocols[] = {state.atoms.wm_delete_window};
   XSetWMProtocols(display, window.x_window, protocols, 1);
   if (state.paint_gc == nullptr) state.paint_gc = XCreateGC(display, window.x_window, 0, nullptr);

@@ -225,9 +225,9 @@ TEST(WindowLayer, AWindowNamesItsProcessAndHost) {
   window_class.lpfnWndProc = default_proc;
   window_class.lpszClassName = L"process_class";
   RegisterClassW(&window_class);
-  HWND window = CreateWindowExW(0, L"process_class", L"process_class", WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND window =
+      CreateWindowExW(0, L"process_class", L"process_class", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr, nullptr);
   const int paints_before = paints;
   ShowWindow(window, SW_SHOWDEFAULT);
   UpdateWindow(window);

@@ -150,9 +150,9 @@ void show_copy(const WindowObject& window, const WindowCopy& copy) {
   const int height = std::min(copy.height, shown_side(window.client.bottom) - copy.dst_y);
   if (width <= 0 || height <= 0) return;
   const int band_rows = std::clamp(band_bytes / (4 * width), 1, height);  // at most 4 bytes a pixel
-  XImage* image = XCreateImage(state.display, state.visual.visual,
-                               static_cast<unsigned>(state.visual.depth), ZPixmap, 0, nullptr,
-                               static_cast<unsigned>(width), static_cast<unsigned>(band_rows), 32, 0);
+  XImage* image = XCreateImage(
+      state.display, state.visual.visual, static_cast<unsigned>(state.visual.depth), ZPixmap, 0,
+      nullptr, static_cast<unsigned>(width), static_cast<unsigned>(band_rows), 32, 0);
   if (image == nullptr) return;
   // Whole words are written in this machine's byte order; Xlib swaps them
   // for a server that differs.
@@ -210,8 +210,8 @@ void name_process_and_host(::Window x_window) {
                   reinterpret_cast<const unsigned char*>(host_name.data()),
                   static_cast<int>(host_name.size()));
   const long pid = getpid();  // format 32 takes longs
-  XChangeProperty(state.display, x_window, state.atoms.net_wm_pid, XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  XChangeProperty(state.display, x_window, state.atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
 void create_x_window(WindowObject& window) {
@@ -224,10 +224,9 @@ void create_x_window(WindowObject& window) {
   attributes.event_mask = ExposureMask | StructureNotifyMask;
   const auto width = static_cast<unsigned>(std::max(shown_side(window.client.right), 1));
   const auto height = static_cast<unsigned>(std::max(shown_side(window.client.bottom), 1));
-  window.x_window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0,
-                                  state.visual.depth, InputOutput, state.visual.visual,
-                                  CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask,
-                                  &attributes);
+  window.x_window = XCreateWindow(
+      display, DefaultRootWindow(display), 0, 0, width, height, 0, state.visual.depth, InputOutput,
+      state.visual.visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
 
   XStoreName(display, window.x_window, window.title.c_str());
   XChangeProperty(display, window.x_window, state.atoms.net_wm_name, state.atoms.utf8_string, 8,

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display_connection.h"
@@ -201,7 +202,7 @@ WindowObject* live(HWND handle) {
 void name_process_and_host(::Window x_window) {
   char host[256] = {};  // POSIX host names take at most 255 bytes
   if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') return;
-  const std::string host_name(host);
+  const std::string_view host_name(host);
   // STRING is Latin-1: a host name outside ASCII goes as UTF-8, labelled so.
   const bool ascii = std::all_of(host_name.begin(), host_name.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });

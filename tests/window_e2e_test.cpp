@@ -155,6 +155,18 @@ TEST_F(ProgramWindow, DestroyedByAnotherClientEndsLikeAClose) {
   EXPECT_EQ(*status, 0);
 }
 
+TEST_F(ProgramWindow, NamesItsProcessAndHost) {
+  write_file("a.wav", canonical_wav(44100, sine(440.0, 0.1, 44100, 8192)));
+  const Window window = start_program();
+  ASSERT_NE(window, 0u);
+  // What xkill and task lists go by: this program's process, on this host.
+  EXPECT_EQ(window_pid(display_, window), std::optional<long>(program_));
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(window_client_machine(display_, window), std::optional<std::string>(host));
+  EXPECT_EQ(close_program(window), 0);
+}
+
 // Voluntary context switches and CPU ticks of a process: both stay put while
 // it is blocked.
 std::pair<long, long> wakeups_and_cpu_ticks(pid_t pid) {

@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "picture.h"
 #include "test_support.h"
 #include "window_probe.h"
+#include "window_size.h"
 
 namespace {
 
@@ -130,6 +132,8 @@ LRESULT CALLBACK default_proc(HWND window, UINT message, WPARAM w_param, LPARAM 
 // The client area is the window less its frame (8 pixels each side and at
 // the bottom, 31 at the top), and empty when the frame takes it all. The
 // layer has no default size: CW_USEDEFAULT (INT_MIN) gets an empty one.
+// The program's window, at the size it states, has the picture's size as
+// its client area, as on a 96-DPI Windows desktop.
 TEST(WindowLayer, ClientAreaIsTheWindowLessItsFrame) {
   struct Case {
     const char* name;
@@ -139,6 +143,8 @@ TEST(WindowLayer, ClientAreaIsTheWindowLessItsFrame) {
     LONG client_height;
   };
   const Case cases[] = {{"the program's window", 265, 270, 249, 231},
+                        {"the program's window as it states it", window_width, window_height,
+                         picture_width, picture_height},
                         {"just the frame", 16, 39, 0, 0},
                         {"smaller than the frame", 10, 20, 0, 0},
                         {"CW_USEDEFAULT size", CW_USEDEFAULT, CW_USEDEFAULT, 0, 0}};
@@ -208,6 +214,34 @@ TEST(WindowLayer, AWindowShowsItsClassCursorOrLeavesThePointerAlone) {
     EXPECT_EQ(cursor_at(probe, x_window, 100, 100), c.expected);
     DefWindowProcW(window, WM_CLOSE, 0, 0);
   }
+  XCloseDisplay(probe);
+}
+
+TEST(WindowLayer, AWindowNamesItsProcessAndHost) {
+  ASSERT_TRUE(server().running());
+  Display* probe = open_display(server().display(), 10s);
+  ASSERT_NE(probe, nullptr);
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = default_proc;
+  window_class.lpszClassName = L"process_class";
+  RegisterClassW(&window_class);
+  HWND window =
+      CreateWindowExW(0, L"process_class", L"process_class", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr, nullptr);
+  const int paints_before = paints;
+  ShowWindow(window, SW_SHOWDEFAULT);
+  UpdateWindow(window);
+  MSG message{};
+  while (paints == paints_before && GetMessageW(&message, nullptr, 0, 0) > 0)
+    DispatchMessageW(&message);
+  const Window x_window = wait_for_window(probe, "process_class", 10s);
+  ASSERT_NE(x_window, 0u);
+
+  EXPECT_EQ(window_pid(probe, x_window), std::optional<long>(getpid()));
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(window_client_machine(probe, x_window), std::optional<std::string>(host));
+  DefWindowProcW(window, WM_CLOSE, 0, 0);
   XCloseDisplay(probe);
 }
 

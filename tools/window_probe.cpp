@@ -1,5 +1,6 @@
 #include "window_probe.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
@@ -267,6 +268,33 @@ CursorLook cursor_at(Display* display, Window window, int x, int y) {
     look.pixels.push_back(static_cast<std::uint32_t>(image->pixels[i]));
   XFree(image);
   return look;
+}
+
+std::optional<long> window_pid(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  std::optional<long> pid;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                         XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count == 1 && left == 0) {
+    pid = *reinterpret_cast<const long*>(data);  // format 32 comes as longs
+  }
+  if (data != nullptr) XFree(data);
+  return pid;
+}
+
+std::optional<std::string> window_client_machine(Display* display, Window window) {
+  XTextProperty property{};
+  if (!XGetWMClientMachine(display, window, &property)) return std::nullopt;
+  std::optional<std::string> host;
+  if (property.encoding == XA_STRING && property.format == 8) {
+    host.emplace(reinterpret_cast<const char*>(property.value), property.nitems);
+  }
+  if (property.value != nullptr) XFree(property.value);
+  return host;
 }
 
 void send_close_request(Display* display, Window window) {

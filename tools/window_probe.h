@@ -84,6 +84,12 @@ struct CursorLook {
 };
 CursorLook cursor_at(Display* display, Window window, int x, int y);
 
+// The process a window's _NET_WM_PID names (CARDINAL, 32 bits), if it has one.
+std::optional<long> window_pid(Display* display, Window window);
+
+// The host a window's WM_CLIENT_MACHINE names, if it has one as a STRING.
+std::optional<std::string> window_client_machine(Display* display, Window window);
+
 // The close request a window manager sends (WM_PROTOCOLS / WM_DELETE_WINDOW).
 void send_close_request(Display* display, Window window);
 

@@ -7,9 +7,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -18,12 +18,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display_connection.h"
 #include "gdi_objects.h"
 #include "utf8.h"
-#include "window_size.h"
+#include "x_visual.h"
 
 namespace {
 
@@ -32,9 +33,6 @@ namespace {
 constexpr int frame_side = 8;
 constexpr int frame_bottom = 8;
 constexpr int frame_top = 31;
-// The program's window then has the picture's size as its client area.
-static_assert(window_width - 2 * frame_side == picture_width &&
-              window_height - frame_top - frame_bottom == picture_height);
 
 // X coordinates are 16-bit signed, sizes 16-bit unsigned: larger client
 // areas show this much.
@@ -45,7 +43,6 @@ struct CursorObject {
   unsigned int font_shape;
   Cursor x_cursor = 0;  // made when a window first shows it
 };
-CursorObject arrow_cursor{XC_left_ptr};
 
 struct WindowClass {
   std::string name;
@@ -70,46 +67,38 @@ struct WindowObject {
 WindowObject* window_of(HWND window) { return reinterpret_cast<WindowObject*>(window); }
 HWND handle_of(WindowObject* window) { return reinterpret_cast<HWND>(window); }
 
-std::vector<WindowClass> classes;
-std::vector<std::unique_ptr<WindowObject>> windows;  // kept until exit, destroyed ones included
-std::deque<MSG> posted;
-bool quit_posted = false;
-int quit_code = 0;
-
-// Lookup tables from a COLORREF channel (0..255) to its bits in a pixel of
-// the visual, rounded to the nearest level the channel can show.
-using ChannelTable = std::array<unsigned long, 256>;
-struct PixelFormat {
-  ChannelTable red{}, green{}, blue{};
-  unsigned long pixel(COLORREF c) const {
-    return red[c & 0xFFu] | green[(c >> 8) & 0xFFu] | blue[(c >> 16) & 0xFFu];
-  }
+// Atoms, interned together in one round trip.
+struct Atoms {
+  Atom wm_protocols = 0;
+  Atom wm_delete_window = 0;
+  Atom net_wm_name = 0;
+  Atom net_wm_pid = 0;
+  Atom utf8_string = 0;
 };
 
-Display* display = nullptr;
-const char* connect_problem = nullptr;  // the first connection's, once it failed
-Visual* visual = nullptr;
-int depth = 0;
-Colormap colormap = 0;
-PixelFormat format;
-GC paint_gc = nullptr;       // for every window: they share the visual and depth
-std::vector<char> x_pixels;  // rows of a copy in the visual's format, on their way to the server
+// The whole state of the layer, one per process as the display connection.
+struct DisplayState {
+  // The connection, made once.
+  Display* display = nullptr;
+  const char* connect_problem = nullptr;  // the first connection's, once it failed
+  XErrorHandler default_error_handler = nullptr;
+  Atoms atoms;
+  // The visual every window uses, and the conversion to its pixels.
+  TrueColorVisual visual;
+  GC paint_gc = nullptr;       // for every window: they share the visual and depth
+  std::vector<char> x_pixels;  // rows of a copy in the visual's format, on their way to the server
+  // The windows and their messages.
+  CursorObject arrow_cursor{XC_left_ptr};
+  std::vector<WindowClass> classes;
+  std::vector<std::unique_ptr<WindowObject>> windows;  // kept until exit, destroyed ones included
+  std::deque<MSG> posted;
+  bool quit_posted = false;
+  int quit_code = 0;
+};
 
-// Atoms, interned together in one round trip.
-Atom wm_protocols = 0;
-Atom wm_delete_window = 0;
-Atom net_wm_name = 0;
-Atom utf8_string = 0;
+DisplayState state;
 
-ChannelTable channel_table(unsigned long mask) {
-  ChannelTable table{};
-  if (mask == 0) return table;
-  const int shift = std::countr_zero(mask);
-  const unsigned long max = mask >> shift;
-  for (unsigned long value = 0; value < 256; ++value)
-    table[value] = ((value * max + 127) / 255) << shift;
-  return table;
-}
+// The connection.
 
 int report_lost_display(Display*) {
   std::fputs("tonmira_scope: lost the connection to the X display\n", stderr);
@@ -120,95 +109,36 @@ int report_lost_display(Display*) {
 // way; they fail, and the DestroyNotify already queued ends the window. Our
 // requests name only our windows, so these are the only errors they can
 // meet that way. Any other error is fatal, as by default.
-XErrorHandler default_error_handler = nullptr;
 int ignore_requests_to_gone_windows(Display* d, XErrorEvent* error) {
   if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
-  return default_error_handler(d, error);
+  return state.default_error_handler(d, error);
 }
 
-// The default visual when it is TrueColor; else a TrueColor visual of the
-// screen (of the default depth if offered, else 24 bits deep, else the
-// deepest) with its own colormap.
-bool choose_visual() {
-  const int screen = DefaultScreen(display);
-  if (DefaultVisual(display, screen)->c_class == TrueColor) {
-    visual = DefaultVisual(display, screen);
-    depth = DefaultDepth(display, screen);
-    colormap = DefaultColormap(display, screen);
-    return true;
+// Nullptr when connected, else why not, in a few words.
+const char* open_connection() {
+  state.display = XOpenDisplay(nullptr);
+  if (state.display == nullptr) return "cannot open the X display (is DISPLAY set?)";
+  XSetIOErrorHandler(report_lost_display);
+  state.default_error_handler = XSetErrorHandler(ignore_requests_to_gone_windows);
+  if (!choose_visual(state.display, state.visual)) {
+    XCloseDisplay(state.display);
+    state.display = nullptr;
+    return "the X display offers no TrueColor visual";
   }
-  XVisualInfo wanted{};
-  wanted.screen = screen;
-  wanted.c_class = TrueColor;
-  int count = 0;
-  XVisualInfo* offered =
-      XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
-  const XVisualInfo* best = nullptr;
-  const int default_depth = DefaultDepth(display, screen);
-  const auto preference = [default_depth](int d) {
-    return d == default_depth ? 2000 : d == 24 ? 1000 : d;
-  };
-  for (int i = 0; i < count; ++i) {
-    if (best == nullptr || preference(offered[i].depth) > preference(best->depth))
-      best = &offered[i];
-  }
-  if (best != nullptr) {
-    visual = best->visual;
-    depth = best->depth;
-    colormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
-  }
-  if (offered != nullptr) XFree(offered);
-  return best != nullptr;
+  char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
+                   const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("_NET_WM_PID"),
+                   const_cast<char*>("UTF8_STRING")};
+  Atom atoms[std::size(names)] = {};
+  XInternAtoms(state.display, names, static_cast<int>(std::size(names)), False, atoms);
+  state.atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
+  return nullptr;
 }
+
+// The conversion: copies made to a window's DC, to the screen.
 
 // A side of the client area as the X window shows it.
 int shown_side(LONG client_side) {
   return static_cast<int>(std::min<LONG>(client_side, max_x_side));
-}
-
-void create_x_window(WindowObject& window) {
-  XSetWindowAttributes attributes{};
-  // No background: the server must not clear exposed areas, the program paints them.
-  attributes.background_pixmap = None;
-  attributes.border_pixel = 0;
-  attributes.colormap = colormap;
-  attributes.event_mask = ExposureMask | StructureNotifyMask;
-  const auto width = static_cast<unsigned>(std::max(shown_side(window.client.right), 1));
-  const auto height = static_cast<unsigned>(std::max(shown_side(window.client.bottom), 1));
-  window.x_window =
-      XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, depth, InputOutput,
-                    visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
-
-  XStoreName(display, window.x_window, window.title.c_str());
-  XChangeProperty(display, window.x_window, net_wm_name, utf8_string, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(window.title.data()),
-                  static_cast<int>(window.title.size()));
-  std::vector<char> name(window.class_name.begin(), window.class_name.end());
-  name.push_back('\0');
-  XClassHint hint{name.data(), name.data()};
-  XSetClassHint(display, window.x_window, &hint);
-  Atom protocols[] = {wm_delete_window};
-  XSetWMProtocols(display, window.x_window, protocols, 1);
-  if (paint_gc == nullptr) paint_gc = XCreateGC(display, window.x_window, 0, nullptr);
-}
-
-// Row `row` of a copy, counted from its top, where it starts in the bitmap.
-const COLORREF* source_row(const WindowCopy& copy, int row) {
-  const Bitmap& source = *copy.source;
-  return source.pixels.data() + static_cast<std::size_t>(copy.src_y + row) * source.width +
-         copy.src_x;
-}
-
-// Rows `first` .. `first + rows - 1` of a copy, `width` pixels each, into
-// the image's rows from the top.
-template <typename Word>
-void convert_rows(const WindowCopy& copy, int first, int rows, int width, XImage& image) {
-  for (int y = 0; y < rows; ++y) {
-    const COLORREF* in = source_row(copy, first + y);
-    auto* out =
-        reinterpret_cast<Word*>(image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line);
-    for (int x = 0; x < width; ++x) out[x] = static_cast<Word>(format.pixel(in[x]));
-  }
 }
 
 // Converts a copy to the visual's pixels and puts it on the window, a band
@@ -221,32 +151,38 @@ void show_copy(const WindowObject& window, const WindowCopy& copy) {
   const int height = std::min(copy.height, shown_side(window.client.bottom) - copy.dst_y);
   if (width <= 0 || height <= 0) return;
   const int band_rows = std::clamp(band_bytes / (4 * width), 1, height);  // at most 4 bytes a pixel
-  XImage* image =
-      XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                   static_cast<unsigned>(width), static_cast<unsigned>(band_rows), 32, 0);
+  XImage* image = XCreateImage(
+      state.display, state.visual.visual, static_cast<unsigned>(state.visual.depth), ZPixmap, 0,
+      nullptr, static_cast<unsigned>(width), static_cast<unsigned>(band_rows), 32, 0);
   if (image == nullptr) return;
   // Whole words are written in this machine's byte order; Xlib swaps them
   // for a server that differs.
   image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-  x_pixels.resize(static_cast<std::size_t>(image->bytes_per_line) * band_rows);
-  image->data = x_pixels.data();
+  state.x_pixels.resize(static_cast<std::size_t>(image->bytes_per_line) * band_rows);
+  image->data = state.x_pixels.data();
   for (int first = 0; first < height; first += band_rows) {
     const int rows = std::min(band_rows, height - first);
-    if (image->bits_per_pixel == 32) {
-      convert_rows<std::uint32_t>(copy, first, rows, width, *image);
-    } else if (image->bits_per_pixel == 16) {
-      convert_rows<std::uint16_t>(copy, first, rows, width, *image);
-    } else {
-      for (int y = 0; y < rows; ++y) {
-        const COLORREF* in = source_row(copy, first + y);
-        for (int x = 0; x < width; ++x) XPutPixel(image, x, y, format.pixel(in[x]));
-      }
-    }
-    XPutImage(display, window.x_window, paint_gc, image, 0, 0, copy.dst_x, copy.dst_y + first,
-              static_cast<unsigned>(width), static_cast<unsigned>(rows));
+    convert_rows(state.visual.format, copy, first, rows, width, *image);
+    XPutImage(state.display, window.x_window, state.paint_gc, image, 0, 0, copy.dst_x,
+              copy.dst_y + first, static_cast<unsigned>(width), static_cast<unsigned>(rows));
   }
   image->data = nullptr;  // the vector owns the pixels
   XDestroyImage(image);
+}
+
+// The windows.
+
+bool is_shown(const WindowObject& window) { return window.x_window != 0 && !window.destroyed; }
+
+// Shows what was copied to the window's DC (if the window is shown) and
+// forgets it.
+void show_copies(WindowObject& window) {
+  std::vector<WindowCopy>& copies = window.dc.window_copies;
+  if (is_shown(window)) {
+    for (const WindowCopy& copy : copies) show_copy(window, copy);
+    XFlush(state.display);
+  }
+  copies.clear();
 }
 
 // A window's side less its frame, none when the frame takes it all. In 64
@@ -260,21 +196,55 @@ WindowObject* live(HWND handle) {
   return window != nullptr && !window->destroyed ? window : nullptr;
 }
 
-bool is_shown(const WindowObject& window) { return window.x_window != 0 && !window.destroyed; }
+// The process and host the window belongs to, so that a window manager, a
+// task list or xkill can tie it to this process. Both or neither, as a pid
+// means something only on its host.
+void name_process_and_host(::Window x_window) {
+  char host[256] = {};  // POSIX host names take at most 255 bytes
+  if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') return;
+  const std::string_view host_name(host);
+  // STRING is Latin-1: a host name outside ASCII goes as UTF-8, labelled so.
+  const bool ascii = std::all_of(host_name.begin(), host_name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  XChangeProperty(state.display, x_window, XA_WM_CLIENT_MACHINE,
+                  ascii ? XA_STRING : state.atoms.utf8_string, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(host_name.data()),
+                  static_cast<int>(host_name.size()));
+  const long pid = getpid();  // format 32 takes longs
+  XChangeProperty(state.display, x_window, state.atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+}
 
-// Shows what was copied to the window's DC (if the window is shown) and
-// forgets it.
-void show_copies(WindowObject& window) {
-  std::vector<WindowCopy>& copies = window.dc.window_copies;
-  if (is_shown(window)) {
-    for (const WindowCopy& copy : copies) show_copy(window, copy);
-    XFlush(display);
-  }
-  copies.clear();
+void create_x_window(WindowObject& window) {
+  Display* display = state.display;
+  XSetWindowAttributes attributes{};
+  // No background: the server must not clear exposed areas, the program paints them.
+  attributes.background_pixmap = None;
+  attributes.border_pixel = 0;
+  attributes.colormap = state.visual.colormap;
+  attributes.event_mask = ExposureMask | StructureNotifyMask;
+  const auto width = static_cast<unsigned>(std::max(shown_side(window.client.right), 1));
+  const auto height = static_cast<unsigned>(std::max(shown_side(window.client.bottom), 1));
+  window.x_window = XCreateWindow(
+      display, DefaultRootWindow(display), 0, 0, width, height, 0, state.visual.depth, InputOutput,
+      state.visual.visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+
+  XStoreName(display, window.x_window, window.title.c_str());
+  XChangeProperty(display, window.x_window, state.atoms.net_wm_name, state.atoms.utf8_string, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(window.title.data()),
+                  static_cast<int>(window.title.size()));
+  std::vector<char> name(window.class_name.begin(), window.class_name.end());
+  name.push_back('\0');
+  XClassHint hint{name.data(), name.data()};
+  XSetClassHint(display, window.x_window, &hint);
+  name_process_and_host(window.x_window);
+  Atom protocols[] = {state.atoms.wm_delete_window};
+  XSetWMProtocols(display, window.x_window, protocols, 1);
+  if (state.paint_gc == nullptr) state.paint_gc = XCreateGC(display, window.x_window, 0, nullptr);
 }
 
 WindowObject* shown_window(::Window x_window) {
-  for (const auto& window : windows) {
+  for (const auto& window : state.windows) {
     if (is_shown(*window) && window->x_window == x_window) return window.get();
   }
   return nullptr;
@@ -288,8 +258,8 @@ void destroy_window(WindowObject& window, bool x_window_gone) {
   window.needs_paint = false;
   // A window never shown has no X window to destroy.
   if (!x_window_gone && window.x_window != 0) {
-    XDestroyWindow(display, window.x_window);
-    XFlush(display);
+    XDestroyWindow(state.display, window.x_window);
+    XFlush(state.display);
   }
 }
 
@@ -303,9 +273,9 @@ void handle(const XEvent& event) {
     // Not asked for by us (ours are marked destroyed first): ends as a close does.
     case DestroyNotify: destroy_window(*window, true); break;
     case ClientMessage:
-      if (event.xclient.message_type == wm_protocols &&
-          static_cast<Atom>(event.xclient.data.l[0]) == wm_delete_window) {
-        posted.push_back(MSG{handle_of(window), WM_CLOSE, 0, 0, 0, {0, 0}});
+      if (event.xclient.message_type == state.atoms.wm_protocols &&
+          static_cast<Atom>(event.xclient.data.l[0]) == state.atoms.wm_delete_window) {
+        state.posted.push_back(MSG{handle_of(window), WM_CLOSE, 0, 0, 0, {0, 0}});
       }
       break;
     default: break;
@@ -313,10 +283,10 @@ void handle(const XEvent& event) {
 }
 
 void handle_pending_events() {
-  if (display == nullptr) return;
-  while (XPending(display) != 0) {
+  if (state.display == nullptr) return;
+  while (XPending(state.display) != 0) {
     XEvent event;
-    XNextEvent(display, &event);
+    XNextEvent(state.display, &event);
     handle(event);
   }
 }
@@ -324,50 +294,30 @@ void handle_pending_events() {
 // Painting a window that is not viewable would be lost: its first Expose
 // follows the map, and the paint waits for it.
 WindowObject* window_needing_paint() {
-  for (const auto& window : windows) {
+  for (const auto& window : state.windows) {
     if (!window->destroyed && window->viewable && window->needs_paint) return window.get();
   }
   return nullptr;
 }
 
-// Nullptr when connected, else why not, in a few words.
-const char* open_connection() {
-  display = XOpenDisplay(nullptr);
-  if (display == nullptr) return "cannot open the X display (is DISPLAY set?)";
-  XSetIOErrorHandler(report_lost_display);
-  default_error_handler = XSetErrorHandler(ignore_requests_to_gone_windows);
-  if (!choose_visual()) {
-    XCloseDisplay(display);
-    display = nullptr;
-    return "the X display offers no TrueColor visual";
-  }
-  format = {channel_table(visual->red_mask), channel_table(visual->green_mask),
-            channel_table(visual->blue_mask)};
-  char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
-                   const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("UTF8_STRING")};
-  Atom atoms[std::size(names)] = {};
-  XInternAtoms(display, names, static_cast<int>(std::size(names)), False, atoms);
-  wm_protocols = atoms[0];
-  wm_delete_window = atoms[1];
-  net_wm_name = atoms[2];
-  utf8_string = atoms[3];
-  return nullptr;
-}
-
 }  // namespace
 
+// The API.
+
 bool connect_display() {
-  if (display == nullptr && connect_problem == nullptr) connect_problem = open_connection();
-  if (connect_problem == nullptr) return true;
-  std::fprintf(stderr, "tonmira_scope: %s\n", connect_problem);
+  if (state.display == nullptr && state.connect_problem == nullptr) {
+    state.connect_problem = open_connection();
+  }
+  if (state.connect_problem == nullptr) return true;
+  std::fprintf(stderr, "tonmira_scope: %s\n", state.connect_problem);
   return false;
 }
 
 ATOM RegisterClassW(const WNDCLASSW* window_class) {
   if (window_class == nullptr || window_class->lpfnWndProc == nullptr) return 0;
-  classes.push_back(
+  state.classes.push_back(
       {to_utf8(window_class->lpszClassName), window_class->lpfnWndProc, window_class->hCursor});
-  return static_cast<ATOM>(classes.size());
+  return static_cast<ATOM>(state.classes.size());
 }
 
 HWND CreateWindowExW(DWORD /*ex_style*/, LPCWSTR class_name, LPCWSTR window_name, DWORD /*style*/,
@@ -375,12 +325,12 @@ HWND CreateWindowExW(DWORD /*ex_style*/, LPCWSTR class_name, LPCWSTR window_name
                      HINSTANCE /*instance*/, LPVOID /*param*/) {
   const std::string name = to_utf8(class_name);
   const WindowClass* found = nullptr;
-  for (const WindowClass& c : classes) {
+  for (const WindowClass& c : state.classes) {
     if (c.name == name) found = &c;
   }
   if (found == nullptr) return nullptr;
 
-  WindowObject* window = windows.emplace_back(new WindowObject{}).get();
+  WindowObject* window = state.windows.emplace_back(new WindowObject{}).get();
   window->procedure = found->procedure;
   window->cursor = reinterpret_cast<CursorObject*>(found->cursor);
   window->class_name = name;
@@ -409,7 +359,7 @@ int ReleaseDC(HWND handle, HDC /*dc*/) {
 }
 
 HCURSOR LoadCursorW(HINSTANCE /*instance*/, LPCWSTR cursor_name) {
-  return cursor_name == IDC_ARROW ? reinterpret_cast<HCURSOR>(&arrow_cursor) : nullptr;
+  return cursor_name == IDC_ARROW ? reinterpret_cast<HCURSOR>(&state.arrow_cursor) : nullptr;
 }
 
 BOOL ShowWindow(HWND handle, int /*show_command*/) {
@@ -418,8 +368,8 @@ BOOL ShowWindow(HWND handle, int /*show_command*/) {
   if (is_shown(*window)) return TRUE;
   if (!connect_display()) std::exit(EXIT_FAILURE);
   create_x_window(*window);
-  XMapWindow(display, window->x_window);
-  XFlush(display);
+  XMapWindow(state.display, window->x_window);
+  XFlush(state.display);
   window->needs_paint = true;  // a window that appears needs its whole client area painted
   return FALSE;
 }
@@ -441,14 +391,14 @@ BOOL GetMessageW(LPMSG msg, HWND /*window*/, UINT /*filter_min*/, UINT /*filter_
   if (msg == nullptr) return -1;
   for (;;) {
     handle_pending_events();
-    if (!posted.empty()) {
-      *msg = posted.front();
-      posted.pop_front();
+    if (!state.posted.empty()) {
+      *msg = state.posted.front();
+      state.posted.pop_front();
       return TRUE;
     }
-    if (quit_posted) {
-      quit_posted = false;
-      *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quit_code), 0, 0, {0, 0}};
+    if (state.quit_posted) {
+      state.quit_posted = false;
+      *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(state.quit_code), 0, 0, {0, 0}};
       return FALSE;
     }
     if (WindowObject* window = window_needing_paint()) {
@@ -456,9 +406,9 @@ BOOL GetMessageW(LPMSG msg, HWND /*window*/, UINT /*filter_min*/, UINT /*filter_
       return TRUE;
     }
     // Nothing can ever arrive without a display: report an error, never block.
-    if (display == nullptr) return -1;
+    if (state.display == nullptr) return -1;
     XEvent event;
-    XNextEvent(display, &event);
+    XNextEvent(state.display, &event);
     handle(event);
   }
 }
@@ -503,15 +453,15 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT* /*paint*/) {
   show_copies(*window);
   if (is_shown(*window) && window->cursor != nullptr && !window->cursor_defined) {
     CursorObject& cursor = *window->cursor;
-    if (cursor.x_cursor == 0) cursor.x_cursor = XCreateFontCursor(display, cursor.font_shape);
-    XDefineCursor(display, window->x_window, cursor.x_cursor);
-    XFlush(display);
+    if (cursor.x_cursor == 0) cursor.x_cursor = XCreateFontCursor(state.display, cursor.font_shape);
+    XDefineCursor(state.display, window->x_window, cursor.x_cursor);
+    XFlush(state.display);
     window->cursor_defined = true;
   }
   return TRUE;
 }
 
 void PostQuitMessage(int exit_code) {
-  quit_posted = true;
-  quit_code = exit_code;
+  state.quit_posted = true;
+  state.quit_code = exit_code;
 }

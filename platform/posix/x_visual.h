@@ -1,0 +1,36 @@
+// The TrueColor visual the windows use, and how a COLORREF becomes one of
+// its pixels.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <array>
+
+#include "gdi_objects.h"
+
+// Lookup tables from a COLORREF channel (0..255) to its bits in a pixel of
+// the visual, rounded to the nearest level the channel can show.
+using ChannelTable = std::array<unsigned long, 256>;
+struct PixelFormat {
+  ChannelTable red{}, green{}, blue{};
+  unsigned long pixel(COLORREF c) const {
+    return red[c & 0xFFu] | green[(c >> 8) & 0xFFu] | blue[(c >> 16) & 0xFFu];
+  }
+};
+
+struct TrueColorVisual {
+  Visual* visual = nullptr;
+  int depth = 0;
+  Colormap colormap = 0;
+  PixelFormat format;
+};
+
+// The default visual when it is TrueColor; else a TrueColor visual of the
+// screen (of the default depth if offered, else 24 bits deep, else the
+// deepest) with its own colormap. False when the screen has none.
+bool choose_visual(Display* display, TrueColorVisual& chosen);
+
+// Rows `first` .. `first + rows - 1` of a copy, `width` pixels each, into
+// the image's rows from the top, in the visual's pixels.
+void convert_rows(const PixelFormat& format, const WindowCopy& copy, int first, int rows, int width,
+                  XImage& image);

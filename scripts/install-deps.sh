@@ -8,7 +8,10 @@ packages=(cmake g++ clang libclang-rt-dev libgtest-dev libbenchmark-dev libx11-d
   # The Windows program and its tests: MinGW-w64 (GCC, posix threads; its
   # binutils for objdump), lld for clang's Windows build, GoogleTest's
   # sources to build for Windows, and Wine to run them.
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 lld googletest wine64)
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 lld googletest wine64
+  # The packages: dpkg-shlibdeps finds the .deb's dependencies; unzip opens
+  # the .zip to check it.
+  dpkg-dev unzip)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

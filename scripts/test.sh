@@ -3,12 +3,25 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang); then a fuzz smoke
 # run of the reader and the sweep, the same inputs every time; then the
 # Windows program, built with MinGW-GCC and with clang, and its unit and
-# end-to-end tests under Wine. Ends with a summary of what ran and what was
-# skipped, and why.
+# end-to-end tests under Wine; then the packages (.deb and .zip), made and
+# checked. Ends with a summary of what ran and what was skipped, and why,
+# and the time each stage took.
 # A quicker loop while working: ctest --test-dir build -LE slow
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each stage's time, printed when it ends and again in the summary.
+timings=()
+stage_started=$SECONDS
+end_stage() {
+  local took=$((SECONDS - stage_started))
+  timings+=("$(printf '%-34s %s' "$1:" "$((took / 60)) min $((took % 60)) s")")
+  echo "-- $1 took $((took / 60)) min $((took % 60)) s"
+  stage_started=$SECONDS
+}
+
 scripts/install-deps.sh
+end_stage "installing what the machine lacks"
 
 jobs=$(nproc)
 echo "== normal build"
@@ -16,6 +29,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON >/dev/
 cmake --build build -j "$jobs"
 # The tests labelled "wine" run in the Windows legs below.
 ctest --test-dir build --output-on-failure -j "$jobs" -LE wine --output-junit "$PWD/build/ctest.xml"
+end_stage "normal build and tests"
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -24,12 +38,20 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE wine \
   --output-junit "$PWD/build-sanitize/ctest.xml"
+end_stage "sanitizer build and tests"
 
 echo "== fuzz smoke run"
 scripts/fuzz.sh --smoke | tee build-sanitize/fuzz-smoke.txt
+end_stage "fuzz smoke run"
 
 echo "== Windows builds and tests under Wine"
 scripts/test-windows.sh
+end_stage "Windows builds and tests (Wine)"
+
+echo "== packages"
+scripts/package.sh
+scripts/test-packages.sh | tee build/test-packages.txt
+end_stage "packages, made and checked"
 
 echo "== summary"
 python3 scripts/test_summary.py "normal build (GCC, -Werror)" build/ctest.xml \
@@ -40,4 +62,8 @@ python3 scripts/test_summary.py \
   "Windows, MinGW-GCC: end to end under Wine" build-windows-gcc/e2e.xml \
   "Windows, clang for MinGW (-Werror): unit tests under Wine" build-windows-clang/ctest.xml \
   "Windows, clang for MinGW: end to end under Wine" build-windows-clang/e2e.xml
+tail -n 1 build/test-packages.txt
+echo "time taken:"
+printf '  %s\n' "${timings[@]}"
+printf '  %-34s %s\n' "total:" "$((SECONDS / 60)) min $((SECONDS % 60)) s"
 echo "== all tests passed"

@@ -302,12 +302,14 @@ enum class Blocks : std::uint8_t {
   adpcm,            // the format's block alignment, laid out as `layout`
 };
 
+constexpr BlockLayout ima_layout = {ima_header_bytes, ima_group_nibbles, 1};
+constexpr BlockLayout ms_layout = {ms_header_bytes, 1, ms_header_frames};
+
 void take_ms_coefficients(Recording& recording, const Format& format) {
-  recording.adpcm_coefficients =
-      format.coefficients.empty()
-          ? std::vector<std::int16_t>(ms_standard_coefficients.begin(),
-                                      ms_standard_coefficients.end())
-          : format.coefficients;
+  recording.adpcm_coefficients = format.coefficients.empty()
+                                     ? std::vector<std::int16_t>(ms_standard_coefficients.begin(),
+                                                                 ms_standard_coefficients.end())
+                                     : format.coefficients;
 }
 
 // One row per encoding, in any order.
@@ -328,10 +330,8 @@ constexpr Codec codecs[] = {
     {SampleEncoding::signed_pcm, Blocks::one_frame_bits, 0, {}, decode_signed_pcm, nullptr},
     {SampleEncoding::alaw, Blocks::one_frame_fixed, 1, {}, decode_alaw, nullptr},
     {SampleEncoding::mulaw, Blocks::one_frame_fixed, 1, {}, decode_mulaw, nullptr},
-    {SampleEncoding::ima_adpcm, Blocks::adpcm, 0, {ima_header_bytes, ima_group_nibbles, 1},
-     decode_ima_adpcm, nullptr},
-    {SampleEncoding::ms_adpcm, Blocks::adpcm, 0, {ms_header_bytes, 1, ms_header_frames},
-     decode_ms_adpcm, take_ms_coefficients},
+    {SampleEncoding::ima_adpcm, Blocks::adpcm, 0, ima_layout, decode_ima_adpcm, nullptr},
+    {SampleEncoding::ms_adpcm, Blocks::adpcm, 0, ms_layout, decode_ms_adpcm, take_ms_coefficients},
 };
 
 constexpr bool one_row_each() {

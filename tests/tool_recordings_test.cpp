@@ -2,8 +2,10 @@
 // python3-soundfile) in the layouts and encodings people have: each must
 // give the picture of a canonical mono float file holding the per-frame
 // means of its samples. The samples come from a tool's own decoding,
-// converted to headerless raw data and read here. Encodings the program does
-// not decode must leave the picture white and say so on stderr.
+// converted to headerless raw data and read here. A RIFX file must also give
+// the frames of its RIFF twin, the same samples written little-endian by the
+// same tool. Encodings the program does not decode must leave the picture
+// white and say so on stderr.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 // The reader's view for the program: open "a.wav", read frames, close it.
 // Behind it: the container walk (wav_container.cpp), the encodings and
-// their decoders (sample_codecs.cpp), and the one loop that reads, decodes
-// and mixes (sample_reader.cpp).
+// their decoders (sample_codecs.cpp), the one loop that reads, decodes and
+// mixes (sample_reader.cpp), and what those three share (wav_internal.h).
 //
-// Containers: RIFF, RIFX (big-endian), RF64/BW64 and Sony Wave64.
+// Containers: RIFF, RIFX (big-endian, but ADPCM blocks stay little-endian
+// as sox and libsndfile write them), RF64/BW64 and Sony Wave64.
 // Encodings: integer PCM of 1..64 bits, IEEE float of 32 or 64 bits,
 // G.711 A-law and mu-law, IMA ADPCM and Microsoft ADPCM. Tag 0, and PCM or
 // float of a width not listed, are read as 32-bit floats; every other tag is
@@ -37,7 +38,7 @@ struct Recording {
   std::int32_t channels;     // at least 1
   std::uint16_t format_tag;  // an extensible format's sub-format where it has one
   SampleEncoding encoding;
-  bool big_endian;             // RIFX: every number and sample
+  bool big_endian;             // RIFX: every number and sample outside ADPCM blocks
   std::uint32_t sample_bytes;  // PCM and float; 0 for block codecs
   std::uint32_t block_bytes;
   std::int64_t frames_per_block;

@@ -1,6 +1,8 @@
 // The encodings: which format tag decodes how, each encoding's block layout,
-// and one decoder per encoding. Adding a codec is one row in `codecs`, one
-// case in encoding_of and one decoder.
+// and one decoder per encoding. Adding a codec takes four edits: its value
+// in SampleEncoding (recording.h, in any place), its decoder, its row in
+// `codecs` (how its data divide into blocks, the decoder, and whatever else
+// it takes from the format chunk), and a case for its tag in encoding_of.
 //
 // Integers are converted to double, divided there by a power of two (exact)
 // and rounded to float. Up to 53 bits the double holds the integer exactly,
@@ -165,6 +167,11 @@ int clamp_16(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, -32768, 32767));
 }
 
+// The ADPCM blocks' 16-bit fields are little-endian in RIFX too: sox and
+// libsndfile write the same blocks in RIFX as in RIFF, and read them so.
+// (The format chunk's fields, ADPCM's extension and Microsoft's coefficient
+// pairs included, are big-endian there, as every other number.)
+
 // IMA ADPCM, as WAV stores it: per channel a 4-byte header (first sample,
 // step index, a reserved byte), then groups of 4 bytes per channel, each 8
 // samples low nibble first. A sample: diff = step/8 + step (bit 2) + step/2
@@ -194,7 +201,7 @@ void decode_ima_adpcm(const Recording& r, const unsigned char* bytes, std::size_
     float* frames = out + block * static_cast<std::size_t>(r.frames_per_block) * channels;
     for (std::size_t channel = 0; channel < channels; ++channel) {
       const unsigned char* header = at + ima_header_bytes * channel;
-      int sample = static_cast<std::int16_t>(read_u16(header, r.big_endian));
+      int sample = static_cast<std::int16_t>(read_u16(header));
       // An index beyond the table (a damaged block) is taken as its last entry.
       int index = std::min<int>(header[2], ima_last_index);
       frames[channel] = from_16_bit(sample);
@@ -252,7 +259,7 @@ void decode_ms_adpcm(const Recording& r, const unsigned char* bytes, std::size_t
       coef1[c] = r.adpcm_coefficients[2 * predictor];
       coef2[c] = r.adpcm_coefficients[2 * predictor + 1];
       const auto field = [&](std::size_t index) {
-        return static_cast<std::int16_t>(read_u16(at + channels + 2 * index, r.big_endian));
+        return static_cast<std::int16_t>(read_u16(at + channels + 2 * index));
       };
       delta[c] = field(c);
       s1[c] = field(channels + c);
@@ -287,37 +294,62 @@ struct BlockLayout {
   std::int64_t header_frames;
 };
 
-// One row per encoding, in enum order: bytes per sample (0: decoded in
-// blocks of the format's block alignment, laid out as `block`) and its
-// decoder.
+// How an encoding's data divide into blocks.
+enum class Blocks : std::uint8_t {
+  none,             // not decoded
+  one_frame_fixed,  // a frame a block, sample_bytes bytes a sample
+  one_frame_bits,   // a frame a block, (bits per sample + 7) / 8 bytes a sample
+  adpcm,            // the format's block alignment, laid out as `layout`
+};
+
+constexpr BlockLayout ima_layout = {ima_header_bytes, ima_group_nibbles, 1};
+constexpr BlockLayout ms_layout = {ms_header_bytes, 1, ms_header_frames};
+
+void take_ms_coefficients(Recording& recording, const Format& format) {
+  recording.adpcm_coefficients = format.coefficients.empty()
+                                     ? std::vector<std::int16_t>(ms_standard_coefficients.begin(),
+                                                                 ms_standard_coefficients.end())
+                                     : format.coefficients;
+}
+
+// One row per encoding, in any order.
 struct Codec {
   SampleEncoding encoding;
-  std::uint32_t sample_bytes;
-  BlockLayout block;
+  Blocks blocks;
+  std::uint32_t sample_bytes;  // one_frame_fixed only
+  BlockLayout layout;          // adpcm only
   Decoder decode;
+  // What the codec takes from the format chunk beyond the common fields.
+  void (*take_format)(Recording&, const Format&);
 };
 constexpr Codec codecs[] = {
-    {SampleEncoding::not_decoded, 0, {}, nullptr},
-    {SampleEncoding::float32, 4, {}, decode_float32},
-    {SampleEncoding::float64, 8, {}, decode_float64},
-    {SampleEncoding::unsigned8, 1, {}, decode_unsigned8},
-    {SampleEncoding::signed_pcm, 0, {}, decode_signed_pcm},  // 2..8 bytes, from the bits
-    {SampleEncoding::alaw, 1, {}, decode_alaw},
-    {SampleEncoding::mulaw, 1, {}, decode_mulaw},
-    {SampleEncoding::ima_adpcm, 0, {ima_header_bytes, ima_group_nibbles, 1}, decode_ima_adpcm},
-    {SampleEncoding::ms_adpcm, 0, {ms_header_bytes, 1, ms_header_frames}, decode_ms_adpcm},
+    {SampleEncoding::not_decoded, Blocks::none, 0, {}, nullptr, nullptr},
+    {SampleEncoding::float32, Blocks::one_frame_fixed, 4, {}, decode_float32, nullptr},
+    {SampleEncoding::float64, Blocks::one_frame_fixed, 8, {}, decode_float64, nullptr},
+    {SampleEncoding::unsigned8, Blocks::one_frame_fixed, 1, {}, decode_unsigned8, nullptr},
+    {SampleEncoding::signed_pcm, Blocks::one_frame_bits, 0, {}, decode_signed_pcm, nullptr},
+    {SampleEncoding::alaw, Blocks::one_frame_fixed, 1, {}, decode_alaw, nullptr},
+    {SampleEncoding::mulaw, Blocks::one_frame_fixed, 1, {}, decode_mulaw, nullptr},
+    {SampleEncoding::ima_adpcm, Blocks::adpcm, 0, ima_layout, decode_ima_adpcm, nullptr},
+    {SampleEncoding::ms_adpcm, Blocks::adpcm, 0, ms_layout, decode_ms_adpcm, take_ms_coefficients},
 };
 
-constexpr bool rows_in_enum_order() {
+constexpr bool one_row_each() {
   for (std::size_t row = 0; row < std::size(codecs); ++row) {
-    if (static_cast<std::size_t>(codecs[row].encoding) != row) return false;
+    for (std::size_t other = row + 1; other < std::size(codecs); ++other) {
+      if (codecs[row].encoding == codecs[other].encoding) return false;
+    }
   }
-  return true;
+  return codecs[0].encoding == SampleEncoding::not_decoded;
 }
-static_assert(rows_in_enum_order(), "codecs[] is indexed by SampleEncoding");
+static_assert(one_row_each(), "one row per encoding, not_decoded first");
 
+// An encoding without a row is not decoded.
 const Codec& codec_of(SampleEncoding encoding) {
-  return codecs[static_cast<std::size_t>(encoding)];
+  for (const Codec& codec : codecs) {
+    if (codec.encoding == encoding) return codec;
+  }
+  return codecs[0];
 }
 
 SampleEncoding encoding_of(std::uint16_t tag, std::uint16_t bits) {
@@ -375,29 +407,33 @@ void set_encoding(Recording& recording, const std::vector<unsigned char>& format
   recording.format_tag = format.tag;
   recording.encoding = encoding_of(format.tag, format.bits_per_sample);
   const Codec& codec = codec_of(recording.encoding);
-  recording.sample_bytes = codec.sample_bytes;
-  if (recording.encoding == SampleEncoding::signed_pcm) {
-    recording.sample_bytes = (format.bits_per_sample + 7u) / 8u;
-  }
-  if (recording.encoding == SampleEncoding::ms_adpcm) {
-    recording.adpcm_coefficients = format.coefficients.empty()
-                                       ? std::vector<std::int16_t>(ms_standard_coefficients.begin(),
-                                                                   ms_standard_coefficients.end())
-                                       : format.coefficients;
-  }
-  if (recording.encoding == SampleEncoding::not_decoded) {
-    recording.block_bytes = 0;
-    recording.frames_per_block = 0;
-  } else if (recording.sample_bytes > 0) {
-    recording.block_bytes = recording.sample_bytes * static_cast<std::uint32_t>(recording.channels);
-    recording.frames_per_block = 1;
-  } else {
-    recording.block_bytes = format.block_align;
-    recording.frames_per_block = frames_per_block(format, codec.block);
-    if (recording.frames_per_block <= 0) {
-      recording.encoding = SampleEncoding::not_decoded;
-      recording.frames_per_block = 0;
+  const auto channels = static_cast<std::uint32_t>(recording.channels);
+  recording.sample_bytes = 0;
+  recording.block_bytes = 0;
+  recording.frames_per_block = 0;
+  switch (codec.blocks) {
+    case Blocks::none: recording.encoding = SampleEncoding::not_decoded; break;
+    case Blocks::one_frame_fixed:
+    case Blocks::one_frame_bits:
+      recording.sample_bytes = codec.blocks == Blocks::one_frame_fixed
+                                   ? codec.sample_bytes
+                                   : (format.bits_per_sample + 7u) / 8u;
+      recording.block_bytes = recording.sample_bytes * channels;
+      recording.frames_per_block = 1;
+      break;
+    case Blocks::adpcm: {
+      const std::int64_t frames = frames_per_block(format, codec.layout);
+      if (frames <= 0) {
+        recording.encoding = SampleEncoding::not_decoded;
+      } else {
+        recording.block_bytes = format.block_align;
+        recording.frames_per_block = frames;
+      }
+      break;
     }
+  }
+  if (recording.encoding != SampleEncoding::not_decoded && codec.take_format != nullptr) {
+    codec.take_format(recording, format);
   }
 }
 
@@ -405,7 +441,7 @@ std::int64_t frames_in_partial_block(const Recording& recording, std::uint64_t b
   // A partial frame holds none; an undecoded recording has no blocks.
   if (recording.sample_bytes > 0 || recording.frames_per_block == 0) return 0;
   const std::int64_t frames = frames_in_bytes(
-      codec_of(recording.encoding).block, static_cast<std::uint64_t>(recording.channels), bytes);
+      codec_of(recording.encoding).layout, static_cast<std::uint64_t>(recording.channels), bytes);
   return std::clamp<std::int64_t>(frames, 0, recording.frames_per_block);
 }
 

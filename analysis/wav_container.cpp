@@ -8,15 +8,18 @@
 // and the first "ds64" with at least 16 (RF64/BW64: the 64-bit data size
 // when "data" says 0xFFFFFFFF). Without a "data" chunk the fixed offsets
 // hold. The RIFF identifiers themselves are deliberately not checked, except
-// "RIFX", which makes every number big-endian.
+// "RIFX", which makes every number big-endian (all but the ADPCM blocks'
+// fields: see sample_codecs.cpp).
 //
 // Wave64 (the "riff" GUID at offset 0): chunks from offset 40 with 16-byte
 // GUID ids and 64-bit sizes that count the 24-byte header, each starting on
 // an 8-byte boundary; the same "fmt " and "data" rules. Without a "data"
 // chunk there are no samples (no fixed layout to fall back on).
 //
-// Work is bounded: chunk headers are read, not bodies (but the format's),
-// and the walk stops after max_chunks_walked chunks.
+// Work is bounded: of the chunks before "data" the walk needs the headers,
+// the format's body and 8 bytes of ds64's; it reads runs of small chunks
+// whole through its window and skips large bodies, and it stops after
+// max_chunks_walked chunks.
 #include <algorithm>
 #include <cstring>
 
@@ -163,19 +166,6 @@ Found walk_chunks(HANDLE file, std::uint64_t end, const ChunkStyle& style) {
 }
 
 }  // namespace
-
-DWORD read_at(HANDLE file, std::uint64_t offset, unsigned char* out, DWORD size) {
-  LARGE_INTEGER position;
-  // A file's offsets are signed 64-bit: anything larger reads nothing.
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
-  position.QuadPart = static_cast<long long>(offset);
-  DWORD got = 0;
-  if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) ||
-      !ReadFile(file, out, size, &got, nullptr)) {
-    return 0;
-  }
-  return got;
-}
 
 WavLayout read_wav_layout(HANDLE file, std::uint64_t file_size) {
   // Zeroed first: whatever a short (or missing) file does not hold reads as 0.

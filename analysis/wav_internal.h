@@ -1,5 +1,7 @@
-// Shared by the reader's parts only: byte order, the positioned read, the
-// container walk's result and the codec table. The program uses recording.h.
+// Shared by the reader's parts only: byte order, the positioned read (in
+// sample_reader.cpp, beside the read loop; the container walk uses it too),
+// the container walk's result (wav_container.cpp) and the codecs
+// (sample_codecs.cpp). The program uses recording.h.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +11,7 @@
 #include "recording.h"
 #include "win32.h"
 
-// Integers from file bytes, built with shifts, in the file's byte order.
+// Integers from file bytes, built with shifts, in the given byte order.
 inline std::uint32_t read_uint(const unsigned char* bytes, int width, bool big_endian) {
   std::uint32_t value = 0;
   for (int i = 0; i < width; ++i) {

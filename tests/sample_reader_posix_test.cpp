@@ -15,8 +15,8 @@
 
 namespace {
 
-// A FIFO without a writer would block a plain open; a directory or a
-// device is no recording either.
+// A FIFO without a writer would block a plain open; a device is no
+// recording either (a directory: the portable tests).
 TEST(SampleReaderPosix, OnlyARegularFileIsRead) {
   struct Kind {
     const char* name;
@@ -24,7 +24,6 @@ TEST(SampleReaderPosix, OnlyARegularFileIsRead) {
   };
   const Kind kinds[] = {
       {"FIFO", [] { ASSERT_EQ(mkfifo("a.wav", 0600), 0); }},
-      {"directory", [] { ASSERT_EQ(mkdir("a.wav", 0700), 0); }},
       {"character device", [] { ASSERT_EQ(symlink("/dev/zero", "a.wav"), 0); }},
   };
   for (const Kind& kind : kinds) {

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr ByteOrder rifx = ByteOrder::big;
+
 // Loads the file, and checks that the sweep draws a defined picture of it.
 Loaded load(const Bytes* file) {
   ScratchFolder folder;
@@ -43,13 +45,23 @@ Bytes fact_chunk() {
   return chunk("fact", body);
 }
 
-Bytes le_bytes(std::initializer_list<std::uint32_t> values, int width) {
+// Each value's low `width` bytes, little-endian or (RIFX) big-endian.
+Bytes int_bytes(const std::vector<std::uint32_t>& values, int width,
+                ByteOrder order = ByteOrder::little) {
   Bytes out;
   for (std::uint32_t value : values) {
-    for (int i = 0; i < width; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    for (int i = 0; i < width; ++i) {
+      const int byte = order == ByteOrder::little ? i : width - 1 - i;
+      out.push_back(static_cast<unsigned char>(value >> (8 * byte)));
+    }
   }
   return out;
 }
+
+// 24-bit PCM: both extremes, -1 and a value of three different bytes.
+const std::vector<std::uint32_t> s24_words = {0x800000, 0x7FFFFF, 0xFFFFFF, 0x123456};
+const std::vector<float> s24_values = {-1.0f, static_cast<float>(8388607 / 8388608.0),
+                                       -1.0f / 8388608, 0x123456 / 8388608.0f};
 
 // A file of one format chunk and one data chunk.
 Bytes pcm_file(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, const Bytes& data) {
@@ -93,19 +105,17 @@ TEST(SampleReader, DecodesEachSampleFormat) {
     append_u32(doubles, static_cast<std::uint32_t>(bits >> 32));
   }
   const Bytes u8 = {0, 128, 255, 64};
-  const Bytes s16 = le_bytes({0x0000, 0x8000, 0x7FFF, 0xFFFF, 0x1234}, 2);
-  const Bytes s24 = le_bytes({0x800000, 0x7FFFFF, 0xFFFFFF, 0x123456}, 3);
-  const Bytes s32 = le_bytes({0x80000000u, 0x7FFFFFFF, 1, 0xFFFFFF00u}, 4);
+  const Bytes s16 = int_bytes({0x0000, 0x8000, 0x7FFF, 0xFFFF, 0x1234}, 2);
+  const Bytes s24 = int_bytes(s24_words, 3);
+  const Bytes s32 = int_bytes({0x80000000u, 0x7FFFFFFF, 1, 0xFFFFFF00u}, 4);
   const std::vector<float> u8_values = {-1.0f, 0.0f, 127.0f / 128, -0.5f};
   const std::vector<float> s16_values = {0.0f, -1.0f, 32767.0f / 32768, -1.0f / 32768,
                                          0x1234 / 32768.0f};
-  const std::vector<float> s24_values = {-1.0f, static_cast<float>(8388607 / 8388608.0),
-                                         -1.0f / 8388608, 0x123456 / 8388608.0f};
   const Bytes s40 = {0, 0, 0, 0, 0x80, 0,    0,    0,    0,    0x7F,
                      1, 0, 0, 0, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const std::vector<float> s40_values = {-1.0f, 127.0f / 128, 0x1p-39f, -0x1p-39f};
   const Bytes s64 =
-      le_bytes({0, 0x80000000u, 0xFFFFFFFF, 0x7FFFFFFF, 1, 0, 0x12345678, 0xFFFFFFFF}, 4);
+      int_bytes({0, 0x80000000u, 0xFFFFFFFF, 0x7FFFFFFF, 1, 0, 0x12345678, 0xFFFFFFFF}, 4);
   // 2^63 - 1 rounds to 2^63 in double: 1.0f. 0xFFFFFFFF12345678 = -(2^32 - 0x12345678).
   const std::vector<float> s64_values = {-1.0f, 1.0f, 0x1p-63f,
                                          static_cast<float>(-(4294967296.0 - 0x12345678) / 0x1p63)};
@@ -188,8 +198,9 @@ TEST(SampleReader, G711BytesExpandByTheStandardRules) {
        wave({chunk("fmt ", extensible_format_body(7, 1, 8000, 8)), chunk("data", every_byte)}), 256,
        8000, mulaw},
       {"A-law in RIFX: bytes have no order",
-       rifx_wave(rifx_chunk("fmt ", big_endian_words(format_body(6, 1, 8000, 8))) +
-                 rifx_chunk("data", every_byte)),
+       riff_wave(chunk("fmt ", big_endian_words(format_body(6, 1, 8000, 8)), rifx) +
+                     chunk("data", every_byte, rifx),
+                 rifx),
        256, 8000, alaw},
   };
   for (const Case& c : cases) check(c);
@@ -281,6 +292,35 @@ Bytes ms_file(std::uint16_t channels, std::uint16_t block_align, std::uint16_t s
               const Bytes& data, const Bytes& after = {}) {
   return adpcm_file(ms_adpcm_format_body(channels, 8000, block_align, samples_per_block), data,
                     after);
+}
+
+// The RIFX twin of a RIFF file of ADPCM, as sox and libsndfile write it:
+// chunk sizes and the format body (its extension and coefficient pairs too)
+// big-endian, the blocks unchanged.
+Bytes rifx_twin(const Bytes& riff) {
+  Bytes chunks;
+  for (std::size_t at = 12; at + 8 <= riff.size();) {
+    const std::uint32_t size =
+        riff[at + 4] | riff[at + 5] << 8 | riff[at + 6] << 16 | std::uint32_t{riff[at + 7]} << 24;
+    const Bytes body(riff.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                     riff.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
+    char id[5] = {};
+    std::memcpy(id, riff.data() + at, 4);
+    const bool format = std::string(id) == "fmt ";
+    chunks = chunks + chunk(id, format ? big_endian_words(body) : body, rifx);
+    at += 8 + size + size % 2;
+  }
+  return riff_wave(chunks, rifx);
+}
+
+// An ADPCM case, and the same blocks in RIFX.
+void check_with_rifx_twin(const Case& c) {
+  check(c);
+  Case twin = c;
+  const std::string name = std::string(c.name) + ", RIFX";
+  twin.name = name.c_str();
+  twin.file = rifx_twin(c.file);
+  check(twin);
 }
 
 Loaded load_file(const Bytes& file) {
@@ -417,6 +457,7 @@ std::vector<float> joined(std::initializer_list<std::vector<float>> parts) {
 // channel, high first: predict = (s1 c1 + s2 c2) >> 8 (rounding down),
 // sample = predict + signed nibble * delta (clamped), then delta = delta *
 // adapt[nibble] >> 8, at least 16 (adapt 230 for 0..3 and 13..15, 614 for 7).
+// Each block decodes the same in RIFX, where its fields stay little-endian.
 TEST(SampleReader, AdpcmDecodesAsWorkedOutByHand) {
   const Case cases[] = {
       // step 7: 7 gives 0 + 7 + 3 + 1 = 11 (15 * 7 / 8 would give 13), index 8;
@@ -463,14 +504,15 @@ TEST(SampleReader, AdpcmDecodesAsWorkedOutByHand) {
        ms_file(2, 16, 4, Bytes{0, 5} + s16({16, 32, 10, -3, 20, 1}) + Bytes{0x1F, 0x70}), 4, 8000,
        over_32768({20, 1, 10, -3, 26, -39, 138, -68}), 2},
   };
-  for (const Case& c : cases) check(c);
+  for (const Case& c : cases) check_with_rifx_twin(c);
 }
 
 // Microsoft ADPCM's coefficient pairs come from the format chunk. Blocks
 // using predictors 0, 1 and 2, each with delta 16, s1 = 100, s2 = 50 and
 // nibbles 1, 0, F, 8. Worked out by hand as above:
 // pair (256, 0) gives 116, 116, 100, -28; pair (512, -256) gives 150 + 16,
-// 232, 298 - 16, 332 - 128; pair (0, 0) gives 16, 0, -16, -128.
+// 232, 298 - 16, 332 - 128; pair (0, 0) gives 16, 0, -16, -128. In RIFX the
+// pairs are big-endian, as every field of the format chunk.
 TEST(SampleReader, MsAdpcmCoefficientPairsComeFromTheFormat) {
   Bytes blocks;
   for (unsigned char predictor : {0, 1, 2}) {
@@ -492,46 +534,37 @@ TEST(SampleReader, MsAdpcmCoefficientPairsComeFromTheFormat) {
       {"two pairs counted, a byte short of them: the standard pairs",
        adpcm_file(prefix(two_pairs, two_pairs.size() - 1), blocks), 18, 8000, standard},
   };
-  for (const Case& c : cases) check(c);
-}
-
-Bytes big_endian(std::initializer_list<std::uint32_t> values, int width) {
-  Bytes out;
-  for (std::uint32_t value : values) {
-    for (int i = width - 1; i >= 0; --i)
-      out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-  }
-  return out;
+  for (const Case& c : cases) check_with_rifx_twin(c);
 }
 
 TEST(SampleReader, RifxAndWave64HoldTheSameSamples) {
-  const Bytes s16 = le_bytes({0x0000, 0x8000, 0x7FFF, 0xFFFF, 0x1234, 0x0001}, 2);
-  const Bytes s16_big = big_endian({0x0000, 0x8000, 0x7FFF, 0xFFFF, 0x1234, 0x0001}, 2);
+  const Bytes s16 = int_bytes({0x0000, 0x8000, 0x7FFF, 0xFFFF, 0x1234, 0x0001}, 2);
+  const Bytes s16_big = int_bytes({0x0000, 0x8000, 0x7FFF, 0xFFFF, 0x1234, 0x0001}, 2, rifx);
   const std::vector<float> s16_values = {
       0.0f, -1.0f, 32767.0f / 32768, -1.0f / 32768, 0x1234 / 32768.0f, 1.0f / 32768};
-  const Bytes four_big = big_endian({0x3F000000, 0xBE800000, 0x3FC00000, 0xC0000000}, 4);
-  const Bytes s24_big = big_endian({0x800000, 0x7FFFFF, 0xFFFFFF, 0x123456}, 3);
-  const std::vector<float> s24_values = {-1.0f, static_cast<float>(8388607 / 8388608.0),
-                                         -1.0f / 8388608, 0x123456 / 8388608.0f};
+  const Bytes four_big = int_bytes({0x3F000000, 0xBE800000, 0x3FC00000, 0xC0000000}, 4, rifx);
+  const Bytes s24_big = int_bytes(s24_words, 3, rifx);
   std::vector<float> padded = s16_values;
   padded.insert(padded.end(), {0.0f, 0.0f});
-  const Bytes rifx_fmt = rifx_chunk("fmt ", big_endian_words(format_body(1, 2, 22050, 16)));
+  const Bytes rifx_fmt = chunk("fmt ", big_endian_words(format_body(1, 2, 22050, 16)), rifx);
   const Bytes w64_fmt = w64_chunk("fmt ", format_body(1, 2, 22050, 16));
   const Case cases[] = {
-      {"RIFX, canonical layout", rifx_wave(rifx_fmt + rifx_chunk("data", s16_big)), 3, 22050,
+      {"RIFX, canonical layout", riff_wave(rifx_fmt + chunk("data", s16_big, rifx), rifx), 3, 22050,
        s16_values, 2},
       {"RIFX, float",
-       rifx_wave(rifx_chunk("fmt ", big_endian_words(float_format_body(96000, 1))) +
-                 rifx_chunk("data", four_big)),
+       riff_wave(chunk("fmt ", big_endian_words(float_format_body(96000, 1)), rifx) +
+                     chunk("data", four_big, rifx),
+                 rifx),
        4, 96000, four},
       {"RIFX, 24-bit after an odd LIST and fact",
-       rifx_wave(rifx_chunk("fmt ", big_endian_words(format_body(1, 1, 48000, 24, 18))) +
-                 rifx_chunk("LIST", Bytes(5, 'x')) + rifx_chunk("fact", Bytes(4, 0)) +
-                 rifx_chunk("data", s24_big)),
+       riff_wave(chunk("fmt ", big_endian_words(format_body(1, 1, 48000, 24, 18)), rifx) +
+                     chunk("LIST", Bytes(5, 'x'), rifx) + chunk("fact", Bytes(4, 0), rifx) +
+                     chunk("data", s24_big, rifx),
+                 rifx),
        4, 48000, s24_values},
       {"RIFX, data size beyond the file",
-       rifx_wave(rifx_fmt + with_u32_at(rifx_chunk("data", s16_big), 4, 0xFFFFFF7F)), 3, 22050,
-       s16_values, 2},
+       riff_wave(rifx_fmt + with_u32_at(chunk("data", s16_big, rifx), 4, 0xFFFFFF7F), rifx), 3,
+       22050, s16_values, 2},
       {"Wave64", w64_wave(w64_fmt + w64_chunk("data", s16)), 3, 22050, s16_values, 2},
       {"Wave64, chunks padded to 8 bytes",
        w64_wave(w64_chunk("junk", Bytes(5, 0xAA)) + w64_fmt + w64_chunk("fact", Bytes(3, 1)) +
@@ -543,7 +576,7 @@ TEST(SampleReader, RifxAndWave64HoldTheSameSamples) {
        4, 44100, four},
       {"Wave64, IMA ADPCM headers only",
        w64_wave(w64_chunk("fmt ", ima_adpcm_format_body(1, 8000, 4, 1)) +
-                w64_chunk("data", le_bytes({0x00000100, 0x0000FF00}, 4))),
+                w64_chunk("data", int_bytes({0x00000100, 0x0000FF00}, 4))),
        2,
        8000,
        {256 / 32768.0f, -256 / 32768.0f}},
@@ -580,7 +613,7 @@ TEST(SampleReader, RifxAndWave64HoldTheSameSamples) {
 }
 
 TEST(SampleReader, FramesHoldTheChannelsInterleaved) {
-  const Bytes six_channels = le_bytes({1, 2, 3, 4, 5, 6, 0xFFFF, 0xFFFE, 0xFFFD, 0xFFFC, 7, 8}, 2);
+  const Bytes six_channels = int_bytes({1, 2, 3, 4, 5, 6, 0xFFFF, 0xFFFE, 0xFFFD, 0xFFFC, 7, 8}, 2);
   std::vector<float> six_values;
   for (std::uint32_t v : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, 7, 8}) {
     six_values.push_back(static_cast<std::int32_t>(v) / 32768.0f);

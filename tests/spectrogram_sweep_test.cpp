@@ -32,14 +32,18 @@ std::vector<COLORREF> sweep_picture(const Bytes& file) {
 }
 
 // The picture stated independently: every 64 frames of the W-frame
-// stretch, 8-pixel cells with band i on row 240 - i.
-std::vector<COLORREF> expected_picture_of_stretch(const std::vector<float>& stretch,
-                                                  int sample_rate) {
+// stretch up to the picture's right edge, 8-pixel cells with band i on row
+// 240 - i. The stretch holds `held` from frame `offset` on and silence
+// elsewhere; silence adds exactly nothing to a band's sums (they start at
+// +0), so the analysis of `held` alone at the same distances is the whole
+// stretch's.
+std::vector<COLORREF> expected_picture_of_held(const std::vector<float>& held, int offset,
+                                               int stretch_length, int sample_rate) {
   std::vector<COLORREF> picture(width * height, white);
-  const auto stretch_length = static_cast<int>(stretch.size());
   BandMagnitudes magnitudes;
-  for (int c = 0; c < stretch_length; c += 64) {
-    analyse_bands(stretch.data(), c, stretch_length, sample_rate, magnitudes);
+  for (int c = 0; c < stretch_length && c / 8 < width; c += 64) {
+    analyse_bands(held.data(), c - offset, static_cast<std::int32_t>(held.size()), sample_rate,
+                  magnitudes);
     for (int band = 0; band < BAND_COUNT; ++band) {
       const int y = 240 - band;
       for (int x = c / 8; x < (c + 64) / 8; ++x) {
@@ -50,6 +54,11 @@ std::vector<COLORREF> expected_picture_of_stretch(const std::vector<float>& stre
     }
   }
   return picture;
+}
+
+std::vector<COLORREF> expected_picture_of_stretch(const std::vector<float>& stretch,
+                                                  int sample_rate) {
+  return expected_picture_of_held(stretch, 0, static_cast<int>(stretch.size()), sample_rate);
 }
 
 // The stretch of a recording of these frames: W = 2 * trunc(sr * 0.02322)
@@ -170,17 +179,22 @@ TEST(SpectrogramSweep, RatesWithoutAStretchLeaveThePictureWhite) {
   }
 }
 
-TEST(SpectrogramSweep, AbsurdRateAndSizeFinishWithADefinedPicture) {
+TEST(SpectrogramSweep, AbsurdRateAndSizeFinishWithTheirPicture) {
   // 2^31 - 1 Hz makes the stretch about 10^8 frames, so every sample of the
-  // file lies inside it; a claim of 2 GiB of data changes nothing, the
-  // recording is what the file holds.
-  const Bytes file = canonical_wav(0x7FFFFFFFu, sine(440, 0.5, 44100, 64));
+  // file lies inside it, from frame half - 31 on (the recording's middle is
+  // the stretch's); a claim of 2 GiB of data changes nothing, the recording
+  // is what the file holds.
+  const std::int32_t rate = 0x7FFFFFFF;
+  const std::vector<float> samples = sine(440, 0.5, 44100, 64);
+  const Bytes file = canonical_wav(rate, samples);
   Bytes claim = file;
   claim[43] = 0x80;
   const std::vector<COLORREF> loud = sweep_picture(file);
   EXPECT_EQ(sweep_picture(claim), loud);
-  EXPECT_EQ(loud[0], white);
+  const auto half = static_cast<std::int32_t>(rate * 0.02322);
+  EXPECT_EQ(loud, expected_picture_of_held(samples, half - 31, 2 * half, rate));
   EXPECT_TRUE(is_defined_picture(loud));
+  // The samples reach the drawn columns: not only silence.
   EXPECT_NE(std::count(loud.begin(), loud.end(), violet), static_cast<long>(width * (height - 1)));
 }
 
@@ -252,11 +266,7 @@ TEST(SpectrogramSweep, LongRf64RecordingShowsItsMiddle) {
     file.write(reinterpret_cast<const char*>(head.data()),
                static_cast<std::streamsize>(head.size()));
     file.seekp(static_cast<std::streamoff>(head.size() + start * 4));
-    const Bytes sound = [&] {
-      Bytes out;
-      append_floats(out, stretch);
-      return out;
-    }();
+    const Bytes sound = floats(stretch);
     file.write(reinterpret_cast<const char*>(sound.data()),
                static_cast<std::streamsize>(sound.size()));
   }

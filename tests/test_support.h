@@ -63,13 +63,3 @@ bool is_defined_picture(const std::vector<COLORREF>& pixels);
 // lets programs use it: for AVX, where it saves the YMM registers too.
 // False where there is no /proc/cpuinfo.
 bool linux_lists_cpu_flag(const std::string& flag);
-
-constexpr bool running_under_address_sanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-  return __has_feature(address_sanitizer);
-#else
-  return false;
-#endif
-}

@@ -2,8 +2,10 @@
 // python3-soundfile) in the layouts and encodings people have: each must
 // give the picture of a canonical mono float file holding the per-frame
 // means of its samples. The samples come from a tool's own decoding,
-// converted to headerless raw data and read here. Encodings the program does
-// not decode must leave the picture white and say so on stderr.
+// converted to headerless raw data and read here. A RIFX file must also give
+// the frames of its RIFF twin, the same samples written little-endian by the
+// same tool. Encodings the program does not decode must leave the picture
+// white and say so on stderr.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,7 +175,7 @@ std::string sndfile_writes(const char* container, const char* subtype, const cha
 // Reference decodings of a.wav, each into a.f64 as raw little-endian doubles
 // holding sample / full scale, channels interleaved. sox holds samples as
 // 32-bit integers, so it is a reference for integer and companded data only.
-enum class Decoder { sndfile, sox, sox_w64, ffmpeg_pcm };
+enum class Decoder { sndfile, sox, sox_w64, ffmpeg_exact };
 
 std::string decode_command(Decoder decoder) {
   switch (decoder) {
@@ -182,8 +184,8 @@ std::string decode_command(Decoder decoder) {
              "always_2d=True); d.astype('<f8').tofile('a.f64')\"";
     case Decoder::sox: return "sox a.wav -t raw -e floating-point -b 64 -L a.f64";
     case Decoder::sox_w64: return "sox -t w64 a.wav -t raw -e floating-point -b 64 -L a.f64";
-    // ffmpeg's decoding only where it is exact: integer PCM.
-    case Decoder::ffmpeg_pcm:
+    // ffmpeg's decoding only where it is exact: integer PCM and 64-bit float.
+    case Decoder::ffmpeg_exact:
       return "ffmpeg -nostdin -loglevel error -y -i a.wav -f f64le -c:a pcm_f64le a.f64";
   }
   return {};
@@ -194,7 +196,7 @@ const char* decoder_name(Decoder decoder) {
     case Decoder::sndfile: return "libsndfile";
     case Decoder::sox:
     case Decoder::sox_w64: return "sox";
-    case Decoder::ffmpeg_pcm: return "ffmpeg";
+    case Decoder::ffmpeg_exact: return "ffmpeg";
   }
   return "";
 }
@@ -216,7 +218,10 @@ struct Encoding {
   // Writes a.wav from source.wav, for `channels` channels at its rate.
   std::string (*write)(int channels);
   std::vector<Decoder> decoders;
-  Bytes mark;  // bytes the tool's file must hold: the layout this case is about
+  Bytes container;    // the file's first bytes
+  std::uint16_t tag;  // its format tag (an extensible format's sub-format)
+  // For RIFX: writes the same samples as RIFF, which must give the same frames.
+  std::string (*riff_twin)(int channels) = nullptr;
 };
 
 std::string sox_writes(const std::string& options, int channel_count) {
@@ -228,106 +233,204 @@ std::string ffmpeg_writes(const std::string& options, int channel_count) {
          " " + options + " a.wav";
 }
 
+const Bytes riff = {'R', 'I', 'F', 'F'};
 const Bytes rifx = {'R', 'I', 'F', 'X'};
 const Bytes w64 = {'r', 'i', 'f', 'f', 0x2E, 0x91, 0xCF, 0x11};
 
 const Encoding encodings[] = {
+    {"sox 8-bit unsigned",
+     [](int c) { return sox_writes("-e unsigned-integer -b 8", c); },
+     {Decoder::sox, Decoder::sndfile, Decoder::ffmpeg_exact},
+     riff,
+     1},
+    {"sox 32-bit integer (extensible)",
+     [](int c) { return sox_writes("-e signed-integer -b 32", c); },
+     {Decoder::sox, Decoder::sndfile, Decoder::ffmpeg_exact},
+     riff,
+     1},
+    {"sox 64-bit float",
+     [](int c) { return sox_writes("-e floating-point -b 64", c); },
+     {Decoder::sndfile, Decoder::ffmpeg_exact},
+     riff,
+     3},
     {"sox A-law",
      [](int c) { return sox_writes("-e a-law", c); },
      {Decoder::sox, Decoder::sndfile},
-     {6, 0}},
+     riff,
+     6},
     {"sox mu-law",
      [](int c) { return sox_writes("-e u-law", c); },
      {Decoder::sox, Decoder::sndfile},
-     {7, 0}},
+     riff,
+     7},
     {"sox IMA ADPCM",
      [](int c) { return sox_writes("-e ima-adpcm", c); },
      {Decoder::sox, Decoder::sndfile},
-     {0x11, 0}},
+     riff,
+     0x11},
     {"sox MS ADPCM",
      [](int c) { return sox_writes("-e ms-adpcm", c); },
      {Decoder::sox, Decoder::sndfile},
-     {2, 0}},
+     riff,
+     2},
     {"sox RIFX 16-bit",
      [](int c) { return sox_writes("-B -e signed-integer -b 16", c); },
      {Decoder::sox, Decoder::sndfile},
-     rifx},
+     rifx,
+     1,
+     [](int c) { return sox_writes("-L -e signed-integer -b 16", c); }},
     {"sox RIFX 32-bit float",
      [](int c) { return sox_writes("-B -e floating-point -b 32", c); },
      {Decoder::sndfile},
-     rifx},
+     rifx,
+     3,
+     [](int c) { return sox_writes("-L -e floating-point -b 32", c); }},
+    {"sox RIFX IMA ADPCM",
+     [](int c) { return sox_writes("-B -e ima-adpcm", c); },
+     {Decoder::sox, Decoder::sndfile},
+     rifx,
+     0x11,
+     [](int c) { return sox_writes("-L -e ima-adpcm", c); }},
+    {"sox RIFX MS ADPCM",
+     [](int c) { return sox_writes("-B -e ms-adpcm", c); },
+     {Decoder::sox, Decoder::sndfile},
+     rifx,
+     2,
+     [](int c) { return sox_writes("-L -e ms-adpcm", c); }},
     {"sox Wave64 24-bit",
      [](int c) { return sox_writes("-e signed-integer -b 24 -t w64", c); },
      {Decoder::sox_w64, Decoder::sndfile},
-     w64},
+     w64,
+     1},
+    {"ffmpeg 8-bit unsigned",
+     [](int c) { return ffmpeg_writes("-c:a pcm_u8", c); },
+     {Decoder::sox, Decoder::sndfile, Decoder::ffmpeg_exact},
+     riff,
+     1},
+    {"ffmpeg 32-bit integer (extensible)",
+     [](int c) { return ffmpeg_writes("-c:a pcm_s32le", c); },
+     {Decoder::sox, Decoder::sndfile, Decoder::ffmpeg_exact},
+     riff,
+     1},
+    {"ffmpeg 64-bit float (extensible)",
+     [](int c) { return ffmpeg_writes("-c:a pcm_f64le", c); },
+     {Decoder::sndfile, Decoder::ffmpeg_exact},
+     riff,
+     3},
     {"ffmpeg A-law",
      [](int c) { return ffmpeg_writes("-c:a pcm_alaw", c); },
      {Decoder::sox, Decoder::sndfile},
-     {6, 0}},
+     riff,
+     6},
     {"ffmpeg mu-law",
      [](int c) { return ffmpeg_writes("-c:a pcm_mulaw", c); },
      {Decoder::sox, Decoder::sndfile},
-     {7, 0}},
+     riff,
+     7},
     {"ffmpeg IMA ADPCM",
      [](int c) { return ffmpeg_writes("-c:a adpcm_ima_wav", c); },
      {Decoder::sox, Decoder::sndfile},
-     {0x11, 0}},
+     riff,
+     0x11},
     {"ffmpeg MS ADPCM",
      [](int c) { return ffmpeg_writes("-c:a adpcm_ms", c); },
      {Decoder::sox, Decoder::sndfile},
-     {2, 0}},
-    {"ffmpeg 64-bit PCM",
+     riff,
+     2},
+    {"ffmpeg 64-bit PCM (extensible)",
      [](int c) { return ffmpeg_writes("-c:a pcm_s64le", c); },
-     {Decoder::ffmpeg_pcm},
-     {1, 0}},
+     {Decoder::ffmpeg_exact},
+     riff,
+     1},
     {"ffmpeg Wave64 16-bit",
      [](int c) { return ffmpeg_writes("-c:a pcm_s16le -f w64", c); },
      {Decoder::sndfile},
-     w64},
+     w64,
+     1},
     {"ffmpeg Wave64 IMA ADPCM",
      [](int c) { return ffmpeg_writes("-c:a adpcm_ima_wav -f w64", c); },
      {Decoder::sndfile},
-     w64},
+     w64,
+     0x11},
+    {"libsndfile 8-bit unsigned",
+     [](int c) { return sndfile_writes("WAV", "PCM_U8", "FILE", c); },
+     {Decoder::sox, Decoder::sndfile, Decoder::ffmpeg_exact},
+     riff,
+     1},
+    {"libsndfile 32-bit integer",
+     [](int c) { return sndfile_writes("WAV", "PCM_32", "FILE", c); },
+     {Decoder::sox, Decoder::sndfile, Decoder::ffmpeg_exact},
+     riff,
+     1},
+    {"libsndfile 64-bit float",
+     [](int c) { return sndfile_writes("WAV", "DOUBLE", "FILE", c); },
+     {Decoder::sndfile, Decoder::ffmpeg_exact},
+     riff,
+     3},
     {"libsndfile A-law",
      [](int c) { return sndfile_writes("WAV", "ALAW", "FILE", c); },
      {Decoder::sox, Decoder::sndfile},
-     {6, 0}},
+     riff,
+     6},
     {"libsndfile mu-law",
      [](int c) { return sndfile_writes("WAV", "ULAW", "FILE", c); },
      {Decoder::sox, Decoder::sndfile},
-     {7, 0}},
+     riff,
+     7},
     {"libsndfile IMA ADPCM",
      [](int c) { return sndfile_writes("WAV", "IMA_ADPCM", "FILE", c); },
      {Decoder::sox, Decoder::sndfile},
-     {0x11, 0}},
+     riff,
+     0x11},
     {"libsndfile MS ADPCM",
      [](int c) { return sndfile_writes("WAV", "MS_ADPCM", "FILE", c); },
      {Decoder::sox, Decoder::sndfile},
-     {2, 0}},
+     riff,
+     2},
     {"libsndfile RIFX 24-bit",
      [](int c) { return sndfile_writes("WAV", "PCM_24", "BIG", c); },
      {Decoder::sox, Decoder::sndfile},
-     rifx},
+     rifx,
+     1,
+     [](int c) { return sndfile_writes("WAV", "PCM_24", "LITTLE", c); }},
     {"libsndfile RIFX 64-bit float",
      [](int c) { return sndfile_writes("WAV", "DOUBLE", "BIG", c); },
      {Decoder::sndfile},
-     rifx},
+     rifx,
+     3,
+     [](int c) { return sndfile_writes("WAV", "DOUBLE", "LITTLE", c); }},
+    {"libsndfile RIFX IMA ADPCM",
+     [](int c) { return sndfile_writes("WAV", "IMA_ADPCM", "BIG", c); },
+     {Decoder::sox, Decoder::sndfile},
+     rifx,
+     0x11,
+     [](int c) { return sndfile_writes("WAV", "IMA_ADPCM", "LITTLE", c); }},
+    {"libsndfile RIFX MS ADPCM",
+     [](int c) { return sndfile_writes("WAV", "MS_ADPCM", "BIG", c); },
+     {Decoder::sox, Decoder::sndfile},
+     rifx,
+     2,
+     [](int c) { return sndfile_writes("WAV", "MS_ADPCM", "LITTLE", c); }},
     {"libsndfile Wave64 float",
      [](int c) { return sndfile_writes("W64", "FLOAT", "FILE", c); },
      {Decoder::sndfile},
-     w64},
+     w64,
+     3},
     {"libsndfile Wave64 mu-law",
      [](int c) { return sndfile_writes("W64", "ULAW", "FILE", c); },
      {Decoder::sox_w64, Decoder::sndfile},
-     w64},
+     w64,
+     7},
     {"libsndfile Wave64 IMA ADPCM",
      [](int c) { return sndfile_writes("W64", "IMA_ADPCM", "FILE", c); },
      {Decoder::sox_w64, Decoder::sndfile},
-     w64},
+     w64,
+     0x11},
     {"libsndfile Wave64 MS ADPCM",
      [](int c) { return sndfile_writes("W64", "MS_ADPCM", "FILE", c); },
      {Decoder::sox_w64, Decoder::sndfile},
-     w64},
+     w64,
+     2},
 };
 
 bool run_quietly(const std::string& command) {
@@ -353,6 +456,14 @@ std::optional<std::uint16_t> format_tag_of(const Bytes& file) {
   return u16(tag);
 }
 
+// Every frame the reader gives for a.wav, each the mean of its channels.
+std::vector<float> frames_of_working_folder() {
+  Recording recording = open_recording();
+  const std::vector<float> frames = load_mono_frames(recording, 0, recording.frame_count);
+  close_recording(recording);
+  return frames;
+}
+
 TEST(SlowToolRecordings, EncodingsAndContainersShowTheirDecodedSamples) {
   if (!have("sox") || !have("ffmpeg") || !have_soundfile()) {
     GTEST_SKIP() << "sox, ffmpeg or python3-soundfile is not installed";
@@ -371,17 +482,24 @@ TEST(SlowToolRecordings, EncodingsAndContainersShowTheirDecodedSamples) {
       const std::string command = encoding.write(variant.channels);
       ASSERT_TRUE(run_quietly(command)) << command;
       const Bytes tool_file = read_bytes("a.wav");
-      if (encoding.mark.size() == 2) {
-        EXPECT_EQ(format_tag_of(tool_file), std::uint16_t(encoding.mark[0] | encoding.mark[1] << 8))
-            << "the tool did not write the encoding this case is about";
-      } else {
-        EXPECT_TRUE(std::equal(encoding.mark.begin(), encoding.mark.end(), tool_file.begin()))
-            << "the tool did not write the container this case is about";
-      }
+      EXPECT_EQ(format_tag_of(tool_file), encoding.tag)
+          << "the tool did not write the encoding this case is about";
+      EXPECT_TRUE(
+          tool_file.size() >= encoding.container.size() &&
+          std::equal(encoding.container.begin(), encoding.container.end(), tool_file.begin()))
+          << "the tool did not write the container this case is about";
 
-      Recording recording = open_recording();
-      const std::vector<float> shown_frames = load_mono_frames(recording, 0, recording.frame_count);
-      close_recording(recording);
+      const std::vector<float> shown_frames = frames_of_working_folder();
+      if (encoding.riff_twin != nullptr) {
+        SCOPED_TRACE("against the RIFF twin");
+        std::filesystem::rename("a.wav", "rifx.wav");
+        const std::string twin = encoding.riff_twin(variant.channels);
+        ASSERT_TRUE(run_quietly(twin)) << twin;
+        const Bytes twin_file = read_bytes("a.wav");
+        EXPECT_TRUE(std::equal(riff.begin(), riff.end(), twin_file.begin()));
+        EXPECT_EQ(frames_of_working_folder(), shown_frames);
+        std::filesystem::rename("rifx.wav", "a.wav");
+      }
       const std::vector<COLORREF> shown = picture_of_working_folder();
       EXPECT_TRUE(is_defined_picture(shown));
       for (const Decoder decoder : encoding.decoders) {

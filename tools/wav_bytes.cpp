@@ -5,14 +5,23 @@
 #include <iterator>
 #include <utility>
 
-void append_u16(Bytes& out, std::uint16_t value) {
-  out.push_back(static_cast<unsigned char>(value));
-  out.push_back(static_cast<unsigned char>(value >> 8));
+namespace {
+
+void append_uint(Bytes& out, std::uint32_t value, int bytes, ByteOrder order) {
+  for (int i = 0; i < bytes; ++i) {
+    const int byte = order == ByteOrder::little ? i : bytes - 1 - i;
+    out.push_back(static_cast<unsigned char>(value >> (8 * byte)));
+  }
 }
 
-void append_u32(Bytes& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    out.push_back(static_cast<unsigned char>(value >> shift));
+}  // namespace
+
+void append_u16(Bytes& out, std::uint16_t value, ByteOrder order) {
+  append_uint(out, value, 2, order);
+}
+
+void append_u32(Bytes& out, std::uint32_t value, ByteOrder order) {
+  append_uint(out, value, 4, order);
 }
 
 void append_id(Bytes& out, const char (&id)[5]) {
@@ -27,16 +36,16 @@ void append_floats(Bytes& out, const std::vector<float>& samples) {
   }
 }
 
-void append_chunk(Bytes& out, const char (&id)[5], const Bytes& body) {
+void append_chunk(Bytes& out, const char (&id)[5], const Bytes& body, ByteOrder order) {
   append_id(out, id);
-  append_u32(out, static_cast<std::uint32_t>(body.size()));
+  append_u32(out, static_cast<std::uint32_t>(body.size()), order);
   out.insert(out.end(), body.begin(), body.end());
   if (body.size() % 2 == 1) out.push_back(0);
 }
 
-Bytes chunk(const char (&id)[5], const Bytes& body) {
+Bytes chunk(const char (&id)[5], const Bytes& body, ByteOrder order) {
   Bytes out;
-  append_chunk(out, id, body);
+  append_chunk(out, id, body, order);
   return out;
 }
 
@@ -98,10 +107,10 @@ Bytes ds64_body(std::uint64_t data_size) {
   return body;
 }
 
-Bytes riff_wave(const Bytes& chunks) {
+Bytes riff_wave(const Bytes& chunks, ByteOrder order) {
   Bytes out;
-  append_id(out, "RIFF");
-  append_u32(out, static_cast<std::uint32_t>(4 + chunks.size()));
+  append_id(out, order == ByteOrder::little ? "RIFF" : "RIFX");
+  append_u32(out, static_cast<std::uint32_t>(4 + chunks.size()), order);
   append_id(out, "WAVE");
   out.insert(out.end(), chunks.begin(), chunks.end());
   return out;
@@ -147,11 +156,6 @@ Bytes ms_adpcm_format_body(std::uint16_t channels, std::uint32_t sample_rate,
 
 namespace {
 
-void append_u32_big(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
 void append_u64(Bytes& out, std::uint64_t value) {
   append_u32(out, static_cast<std::uint32_t>(value));
   append_u32(out, static_cast<std::uint32_t>(value >> 32));
@@ -161,15 +165,6 @@ constexpr unsigned char w64_id_tail[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1,
                                            0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
 
 }  // namespace
-
-Bytes rifx_chunk(const char (&id)[5], const Bytes& body) {
-  Bytes out;
-  append_id(out, id);
-  append_u32_big(out, static_cast<std::uint32_t>(body.size()));
-  out.insert(out.end(), body.begin(), body.end());
-  if (body.size() % 2 == 1) out.push_back(0);
-  return out;
-}
 
 Bytes big_endian_words(const Bytes& format_body) {
   Bytes out = format_body;
@@ -181,15 +176,6 @@ Bytes big_endian_words(const Bytes& format_body) {
       std::swap(out[at + 1], out[at + 3]);
     }
   }
-  return out;
-}
-
-Bytes rifx_wave(const Bytes& chunks) {
-  Bytes out;
-  append_id(out, "RIFX");
-  append_u32_big(out, static_cast<std::uint32_t>(4 + chunks.size()));
-  append_id(out, "WAVE");
-  out.insert(out.end(), chunks.begin(), chunks.end());
   return out;
 }
 

@@ -6,13 +6,17 @@
 
 using Bytes = std::vector<unsigned char>;
 
-void append_u16(Bytes& out, std::uint16_t value);
-void append_u32(Bytes& out, std::uint32_t value);
+// The order of a file's numbers: RIFF's, or RIFX's (big-endian).
+enum class ByteOrder { little, big };
+
+void append_u16(Bytes& out, std::uint16_t value, ByteOrder order = ByteOrder::little);
+void append_u32(Bytes& out, std::uint32_t value, ByteOrder order = ByteOrder::little);
 void append_id(Bytes& out, const char (&id)[5]);
 void append_floats(Bytes& out, const std::vector<float>& samples);
 // id, 32-bit size and body, padded to an even length.
-void append_chunk(Bytes& out, const char (&id)[5], const Bytes& body);
-Bytes chunk(const char (&id)[5], const Bytes& body);
+void append_chunk(Bytes& out, const char (&id)[5], const Bytes& body,
+                  ByteOrder order = ByteOrder::little);
+Bytes chunk(const char (&id)[5], const Bytes& body, ByteOrder order = ByteOrder::little);
 
 Bytes operator+(Bytes a, const Bytes& b);
 // `bytes` with a little-endian 32-bit value written over offset .. offset + 3
@@ -33,8 +37,9 @@ Bytes extensible_format_body(std::uint16_t sub_format, std::uint16_t channels,
 // RF64's "ds64" body: RIFF size, data size, sample count, empty table.
 Bytes ds64_body(std::uint64_t data_size);
 
-// A RIFF/WAVE file made of the given chunk bytes, RIFF size filled in.
-Bytes riff_wave(const Bytes& chunks);
+// A RIFF/WAVE file made of the given chunk bytes, RIFF size filled in;
+// big-endian, a RIFX/WAVE file.
+Bytes riff_wave(const Bytes& chunks, ByteOrder order = ByteOrder::little);
 
 // Microsoft ADPCM's seven standard coefficient pairs: coef1, coef2 each.
 inline const std::vector<std::int16_t> ms_adpcm_standard_coefficients = {
@@ -50,12 +55,9 @@ Bytes ms_adpcm_format_body(
     std::uint16_t samples_per_block,
     const std::vector<std::int16_t>& coefficients = ms_adpcm_standard_coefficients);
 
-// RIFX: RIFF with every number big-endian. rifx_chunk writes a big-endian
-// size; big_endian_words turns a little-endian format body into RIFX's by
-// swapping its 16-bit words and its two 32-bit fields (rate, byte rate).
-Bytes rifx_chunk(const char (&id)[5], const Bytes& body);
+// A little-endian format body as RIFX holds it: its 16-bit words swapped,
+// and the halves of its two 32-bit fields (rate, byte rate).
 Bytes big_endian_words(const Bytes& format_body);
-Bytes rifx_wave(const Bytes& chunks);
 
 // Sony Wave64: 16-byte GUID ids, 64-bit sizes counting the 24-byte header,
 // chunks padded to 8 bytes; `size` overrides the size field.

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr ByteOrder rifx = ByteOrder::big;
+
 Bytes format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
              std::uint32_t size) {
   return chunk("fmt ", format_body(tag, channels, rate, bits, size));
@@ -96,14 +98,17 @@ int main(int argc, char** argv) {
                                     chunk("data", adpcm(3, 30, false, 2)))},
       {"mp3-not-decoded", riff_wave(format(0x55, 2, 44100, 0, 30) + fact(64) + floats(16))},
       // RIFX rates stay below the fuzzer's fold (it looks for little-endian rates).
-      {"rifx-pcm16", rifx_wave(rifx_chunk("fmt ", big_endian_words(format_body(1, 1, 1000, 16))) +
-                               rifx_chunk("data", pcm16))},
+      {"rifx-pcm16", riff_wave(chunk("fmt ", big_endian_words(format_body(1, 1, 1000, 16)), rifx) +
+                                   chunk("data", pcm16, rifx),
+                               rifx)},
       {"rifx-float-list",
-       rifx_wave(rifx_chunk("fmt ", big_endian_words(format_body(3, 2, 900, 32, 18))) +
-                 rifx_chunk("LIST", Bytes(9, 'x')) + rifx_chunk("data", pcm16))},
+       riff_wave(chunk("fmt ", big_endian_words(format_body(3, 2, 900, 32, 18)), rifx) +
+                     chunk("LIST", Bytes(9, 'x'), rifx) + chunk("data", pcm16, rifx),
+                 rifx)},
       {"rifx-ima-adpcm",
-       rifx_wave(rifx_chunk("fmt ", big_endian_words(ima_adpcm_format_body(1, 1000, 36, 65))) +
-                 rifx_chunk("data", adpcm(2, 36, true, 1)))},
+       riff_wave(chunk("fmt ", big_endian_words(ima_adpcm_format_body(1, 1000, 36, 65)), rifx) +
+                     chunk("data", adpcm(2, 36, true, 1), rifx),
+                 rifx)},
       {"w64-pcm16",
        w64_wave(w64_chunk("fmt ", format_body(1, 2, 8000, 16)) + w64_chunk("data", pcm16))},
       {"w64-ima-adpcm", w64_wave(w64_chunk("junk", Bytes(3, 0)) +

@@ -179,16 +179,21 @@ std::uint64_t binary_exponent(double y) {  // y >= 2^-1022: y in [2^e, 2^(e+1))
 // of every enclosure round alike.
 //
 // The cap (the last precision, 4096 bits) is a safety net that the domain
-// never reaches: a try at P bits decides unless the exact value lies within
-// (its bound) of a midpoint between doubles. The bound is below 2^21 ulps
-// (exp's 11 squarings double it each), the smallest results are sin and cos
-// next to the 12 multiples of pi/2 in the domain, about 2^-61 at the least
-// (the tests measure it), so at 4096 bits a try fails only when the value's
-// bits after its 53rd repeat the same bit about 3900 times. Among the fewer
-// than 2^63 doubles of the domain, runs beyond 53 + 63 + a few bits are not
-// expected and none beyond 53 + 66 is known for these functions in binary64;
-// the tests' arguments never go past 256 bits. Reaching the cap anyway, the
-// value rounds from the midpoint of the last enclosure.
+// never reaches. A try at P bits fails only when the exact value lies within
+// its bound of a midpoint between doubles (or of 0); the bound stays below
+// 2^22 ulps even at the cap (exp's up to 11 squarings double it each). The
+// smallest results are sin and cos next to the 12 multiples of pi/2 in the
+// domain: no double there is nearer to one than 2^-53.9 (the double nearest
+// pi/2, measured with MPFR), so no result is below 2^-54 (sin x >=
+// 2^-28 below pi/4, e^x > 2^-7). So a try at 4096 bits fails only if the exact
+// value's bits after its 53rd significant one repeat the same bit more than
+// 4096 - 22 - 54 - 53, about 3960, times. Lindemann-Weierstrass rules out an
+// endless run; a finite one that long is not expected among the fewer than
+// 2^63 doubles of the domain (a run beyond m bits has a chance of about
+// 2^-m at each), the published exhaustive searches of these functions'
+// hardest cases in binary64 found none near 100 bits, and the tests'
+// arguments never needed more than the second try (192 bits). Were the cap
+// reached, the value would round from the midpoint of the last enclosure.
 template <typename Try>
 void ziv_loop(Try try_at) {
   for (const int fraction_limbs : accurate_fraction_limbs) {

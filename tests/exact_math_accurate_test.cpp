@@ -434,18 +434,20 @@ TEST(SlowAccurateExpSincos, RandomArgumentsMatchMpfr) {
   for (int i = 0; i < 150000; ++i) {
     const double exp_args[] = {-arguments.uniform(4.7), -arguments.log_uniform(-60, 4.7)};
     const double sincos_args[] = {arguments.uniform(19.1), arguments.log_uniform(-32, 19.1)};
+    const bool count_tries = i % 8 == 0;  // a sample: the sanitizer build is slow
     for (const double x : exp_args) {
       check_exp(x, exp_tally);
-      ++exp_by_tries[static_cast<std::size_t>(exp_tries(x))];
+      if (count_tries) ++exp_by_tries[static_cast<std::size_t>(exp_tries(x))];
     }
     for (const double x : sincos_args) {
       check_sincos(x, sincos_tally);
-      ++sincos_by_tries[static_cast<std::size_t>(sincos_tries(x))];
+      if (count_tries) ++sincos_by_tries[static_cast<std::size_t>(sincos_tries(x))];
     }
   }
   std::cout << "exp: " << exp_tally.checked << " checked, " << exp_tally.wrong << " wrong\n"
             << "sincos: " << sincos_tally.checked << " checked, " << sincos_tally.wrong
             << " wrong\n";
+  std::cout << "tries, one argument in 8:\n";
   for (int tries = 0; tries <= try_count + 1; ++tries) {
     const auto t = static_cast<std::size_t>(tries);
     if (exp_by_tries[t] + sincos_by_tries[t] > 0)

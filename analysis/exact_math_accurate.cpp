@@ -71,7 +71,8 @@ void add_term(AlternatingSum& sum, const Limbs& term, std::uint64_t error, bool 
 // The sum's value, known to be >= 0 exactly. Were the computed difference
 // negative, 0 is closer to the exact value, so the bound still holds.
 Limbs sum_value(const AlternatingSum& sum) {
-  if (fixed_compare(sum.positive, sum.negative) < 0) return fixed_zero(fraction_limbs_of(sum.positive));
+  if (fixed_compare(sum.positive, sum.negative) < 0)
+    return fixed_zero(fraction_limbs_of(sum.positive));
   Limbs value = sum.positive;
   fixed_subtract(value, sum.negative);
   return value;
@@ -285,8 +286,7 @@ bool exp_enclosure(double x, int fraction_limbs, FixedEnclosure& result) {
 //    r~'s sign;
 //  - then the quadrant: k mod 4 = 1 gives sin x = cos r, cos x = -sin r,
 //    and so on; the bounds carry over unchanged.
-bool sincos_enclosure(double x, int fraction_limbs, FixedEnclosure& sine,
-                      FixedEnclosure& cosine) {
+bool sincos_enclosure(double x, int fraction_limbs, FixedEnclosure& sine, FixedEnclosure& cosine) {
   if (!(x >= sincos_rounds_trivially_below && x <= sincos_highest) || fraction_limbs < 4)
     return false;
   Limbs fixed_x;

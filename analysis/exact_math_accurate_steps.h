@@ -29,8 +29,7 @@ bool exp_enclosure(double x, int fraction_limbs, FixedEnclosure& result);
 
 // sin x and cos x for x in [2^-27, 19.1] with at least 4 fraction limbs;
 // false for any other x.
-bool sincos_enclosure(double x, int fraction_limbs, FixedEnclosure& sine,
-                      FixedEnclosure& cosine);
+bool sincos_enclosure(double x, int fraction_limbs, FixedEnclosure& sine, FixedEnclosure& cosine);
 
 // The double that every value of the enclosure rounds to (to nearest, ties
 // to even), or false when they do not all round alike.

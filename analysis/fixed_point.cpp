@@ -34,7 +34,9 @@ int top_bit(const Limbs& a) {
 
 }  // namespace
 
-Limbs fixed_zero(int fraction_limbs) { return Limbs(static_cast<std::size_t>(fraction_limbs) + 1, 0); }
+Limbs fixed_zero(int fraction_limbs) {
+  return Limbs(static_cast<std::size_t>(fraction_limbs) + 1, 0);
+}
 
 Limbs fixed_integer(std::uint32_t v, int fraction_limbs) {
   Limbs a = fixed_zero(fraction_limbs);

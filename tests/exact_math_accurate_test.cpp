@@ -64,7 +64,10 @@ void mpfr_sincos_rounded(double x, double& sine, double& cosine) {
   cosine = mpfr_get_d(c.get(), MPFR_RNDN);
 }
 
-// Counts of arguments checked and of results that differ from MPFR's.
+// Counts of arguments checked and of results that differ from MPFR's; the
+// first few differences are reported one by one.
+constexpr long reported_differences = 10;
+
 struct Tally {
   long checked = 0;
   long wrong = 0;
@@ -75,8 +78,8 @@ void check_exp(double x, Tally& tally) {
   const double want = mpfr_exp_rounded(x);
   ++tally.checked;
   if (bits_of(got) != bits_of(want)) {
-    ++tally.wrong;
-    ADD_FAILURE() << "exp(" << std::hexfloat << x << ") = " << got << ", MPFR " << want;
+    if (++tally.wrong <= reported_differences)
+      ADD_FAILURE() << "exp(" << std::hexfloat << x << ") = " << got << ", MPFR " << want;
   }
 }
 
@@ -89,9 +92,9 @@ void check_sincos(double x, Tally& tally) {
   mpfr_sincos_rounded(x, want_sine, want_cosine);
   ++tally.checked;
   if (bits_of(sine) != bits_of(want_sine) || bits_of(cosine) != bits_of(want_cosine)) {
-    ++tally.wrong;
-    ADD_FAILURE() << "sincos(" << std::hexfloat << x << ") = " << sine << ", " << cosine
-                  << "; MPFR " << want_sine << ", " << want_cosine;
+    if (++tally.wrong <= reported_differences)
+      ADD_FAILURE() << "sincos(" << std::hexfloat << x << ") = " << sine << ", " << cosine
+                    << "; MPFR " << want_sine << ", " << want_cosine;
   }
 }
 
@@ -123,13 +126,12 @@ int sincos_tries(double x) {
 class Arguments {
  public:
   explicit Arguments(std::uint64_t seed) : bits_(seed) {}
-  double uniform(double width) {
-    return static_cast<double>(bits_() >> 11) * 0x1p-53 * width;
-  }
+  double uniform(double width) { return static_cast<double>(bits_() >> 11) * 0x1p-53 * width; }
   double log_uniform(int lowest_exponent, double width) {
     for (;;) {
       const int span = static_cast<int>(std::ceil(std::log2(width))) - lowest_exponent;
-      const int exponent = lowest_exponent + static_cast<int>(bits_() % static_cast<unsigned>(span));
+      const int exponent =
+          lowest_exponent + static_cast<int>(bits_() % static_cast<unsigned>(span));
       const double x = std::ldexp(1.0 + static_cast<double>(bits_() >> 12) * 0x1p-52, exponent);
       if (x <= width) return x;
     }
@@ -185,8 +187,8 @@ TEST(AccurateSincos, EdgesMatchMpfr) {
 
 TEST(AccurateSincos, OutsideTheDomainIsNaN) {
   const double infinity = std::numeric_limits<double>::infinity();
-  for (const double x : {nan_value, next_up(19.1), 20.0, -smallest_subnormal, -1.0, infinity,
-                         -infinity}) {
+  for (const double x :
+       {nan_value, next_up(19.1), 20.0, -smallest_subnormal, -1.0, infinity, -infinity}) {
     SCOPED_TRACE(x);
     double sine = 0.0;
     double cosine = 0.0;
@@ -291,8 +293,8 @@ void enclosure_interval(const FixedEnclosure& e, mpfr_ptr low, mpfr_ptr high) {
     mpfr_mul_2ui(magnitude.get(), magnitude.get(), limb_bits, MPFR_RNDN);
     mpfr_add_ui(magnitude.get(), magnitude.get(), e.magnitude[i], MPFR_RNDN);
   }
-  mpfr_div_2ui(magnitude.get(), magnitude.get(), static_cast<unsigned long>(limb_bits * fraction_limbs),
-               MPFR_RNDN);
+  mpfr_div_2ui(magnitude.get(), magnitude.get(),
+               static_cast<unsigned long>(limb_bits * fraction_limbs), MPFR_RNDN);
   mpfr_set_ui(error.get(), e.error_ulps, MPFR_RNDN);
   mpfr_div_2ui(error.get(), error.get(), static_cast<unsigned long>(limb_bits * fraction_limbs),
                MPFR_RNDN);
@@ -342,7 +344,8 @@ bool encloses(const FixedEnclosure& e, Function f, double x) {
     mpfr_div_2ui(centre.get(), centre.get(), 1, MPFR_RNDN);
     mpfr_sub(distance.get(), down.get(), centre.get(), MPFR_RNDN);
     mpfr_abs(distance.get(), distance.get(), MPFR_RNDN);
-    mpfr_mul_2ui(distance.get(), distance.get(), static_cast<unsigned long>(fraction_bits), MPFR_RNDN);
+    mpfr_mul_2ui(distance.get(), distance.get(), static_cast<unsigned long>(fraction_bits),
+                 MPFR_RNDN);
     const double use = mpfr_get_d(distance.get(), MPFR_RNDN) / static_cast<double>(e.error_ulps);
     if (use > worst_bound_use) worst_bound_use = use;
   }
@@ -362,8 +365,7 @@ TEST(AccurateEnclosure, HalfPiHoldsPi) {
 // edges, quarter turns, hard cases and a random sample.
 TEST(AccurateEnclosure, HoldsTheExactValue) {
   Arguments arguments(7);
-  std::vector<double> exp_arguments = {-0x1p-53, next_down(-0x1p-54), -0x1p-9, -4.7, -1.0,
-                                       -0.25};
+  std::vector<double> exp_arguments = {-0x1p-53, next_down(-0x1p-54), -0x1p-9, -4.7, -1.0, -0.25};
   std::vector<double> sincos_arguments = quarter_turn_neighbours(1);
   for (const double x : sine_hard_cases(4)) sincos_arguments.push_back(x);
   for (const double x : {0x1p-27, 0.5, 19.1}) sincos_arguments.push_back(x);

@@ -50,9 +50,11 @@ std::uint64_t product_error(std::uint64_t ea, std::uint64_t eb) { return ea + eb
 
 std::uint64_t quotient_error(std::uint64_t ea, std::uint64_t d) { return divide_up(ea, d) + 1; }
 
-// The product rule needs ea eb <= 2^P; bounds here stay below 2^32 (they are
-// at most a few thousand times the term count), so at P >= 64 it holds, and
-// a bound past 2^32 means "undecided".
+// The product rule needs ea eb <= 2^P. exp's bound, the only one that grows
+// (by its squarings), stays below 2^21 up to the cap and is checked against
+// 2^32 at the end: every bound before it was smaller, so each squaring had
+// ea eb < 2^64 <= 2^P. sin's and cos's bounds stay below 2^11; their products
+// have eb = 1.
 constexpr std::uint64_t largest_error = std::uint64_t{1} << 32;
 
 // A running alternating sum: its positive and negative terms apart, and the
@@ -211,7 +213,7 @@ double round_midpoint(const FixedEnclosure& enclosure) {
 
 }  // namespace
 
-const FixedEnclosure& half_pi_enclosure(int fraction_limbs) {
+FixedEnclosure half_pi_enclosure(int fraction_limbs) {
   // One per precision, computed on first use; thread_local keeps it safe
   // without locks.
   thread_local std::vector<FixedEnclosure> cache;
@@ -291,7 +293,7 @@ bool sincos_enclosure(double x, int fraction_limbs, FixedEnclosure& sine, FixedE
     return false;
   Limbs fixed_x;
   if (!fixed_from_double(x, fraction_limbs, fixed_x)) return false;  // P >= 80 holds x
-  const FixedEnclosure& half_pi = half_pi_enclosure(fraction_limbs);
+  const FixedEnclosure half_pi = half_pi_enclosure(fraction_limbs);
   const Reduced r = reduce_by_quarter_turns(fixed_x, half_pi.magnitude);
   const std::uint64_t reduction_error = r.quarter_turns * half_pi.error_ulps;
   FixedEnclosure sin_r = sine_or_cosine_series(r.magnitude, true);

@@ -21,7 +21,7 @@ inline constexpr int accurate_fraction_limbs[] = {4, 6, 8, 12, 16, 24, 32, 48, 6
 
 // pi / 2 at this precision (>= 1 fraction limb), computed once per
 // precision.
-const FixedEnclosure& half_pi_enclosure(int fraction_limbs);
+FixedEnclosure half_pi_enclosure(int fraction_limbs);
 
 // e^x for x in [-4.7, -2^-54) with at least 4 fraction limbs; false for any
 // other x.

@@ -355,7 +355,7 @@ bool encloses(const FixedEnclosure& e, Function f, double x) {
 TEST(AccurateEnclosure, HalfPiHoldsPi) {
   for (const int fraction_limbs : {1, 2, 3, 4, 5, 6, 8, 12, 16, 24, 32, 64, 128}) {
     SCOPED_TRACE(fraction_limbs);
-    const FixedEnclosure& half_pi = half_pi_enclosure(fraction_limbs);
+    const FixedEnclosure half_pi = half_pi_enclosure(fraction_limbs);
     EXPECT_TRUE(encloses(half_pi, Function::half_pi, 0.0));
     EXPECT_LE(half_pi.error_ulps, 2u);  // the reduction's bound counts on a tight pi
   }

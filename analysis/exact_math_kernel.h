@@ -1,0 +1,371 @@
+// The fast path of exact_exp and exact_sincos, written once over a lane type
+// L: a double, or a SIMD vector of doubles. Every step is an IEEE operation
+// on each element (+, -, *, comparisons, selects, exact table loads), and the
+// only other step, the error of a product, is exact in every form (fused
+// multiply-add or Dekker's split, with no product near underflow), so every
+// instantiation gives the same bits. docs/exact-maths.md derives the error
+// bounds quoted on the lines below.
+//
+// A lane type L provides: L(double) (broadcast), + - * on L, L::width lanes,
+// L::Mask with & | ~, comparisons ge/le/lt/eq, select(mask, a, b), abs,
+// mask_bits (lane i in bit i), load(L{}, p) and store(p, v) of L::width
+// doubles, product_error(a, b, a*b), and the table lookups exp_table_at and
+// sincos_table_at.
+//
+// Everything here is in an unnamed namespace: each variant's file compiles
+// its own copy with its own instruction set, and no copy is shared with
+// another file through the linker.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "exact_math_accurate.h"
+#include "exact_math_tables.h"
+
+namespace {
+
+// Adding and subtracting 1.5 * 2^52 rounds a double t with |t| < 2^51 to the
+// nearest integer (ties to even); in between, the low 32 bits of t + shift
+// hold that integer in two's complement.
+constexpr double rounding_shift = 0x1.8p52;
+
+// The domains. Below the tiny bounds the results are known (see the kernels),
+// and no product of the path comes near underflow.
+constexpr double exp_lowest = -4.7;
+constexpr double exp_tiny = 0x1p-54;
+constexpr double sincos_highest = 19.1;
+constexpr double sincos_tiny = 0x1p-27;
+
+// A reduced argument below this is sent to the accurate path: it never
+// happens on a double of the domains, and it keeps every product far from
+// underflow, where a fused and a split product could differ.
+constexpr double reduced_floor = 0x1p-300;
+
+// The rounding tests' thresholds (docs/exact-maths.md): a result h + l whose
+// error bound is e is decided when RN(h + (l - e)) == RN(h + (l + e)).
+constexpr double exp_error_bound = 0x1.1p-77;     // relative; proven 2^-77.8
+constexpr double sincos_error_bound = 0x1.5p-77;  // absolute; proven 2^-77.55
+
+// s + t = a + b exactly, when a == 0 or |a| >= |b|.
+template <typename L>
+void fast_two_sum(L a, L b, L& s, L& t) {
+  s = a + b;
+  t = b - (s - a);
+}
+
+// s + t = a + b exactly, for any a and b.
+template <typename L>
+void two_sum(L a, L b, L& s, L& t) {
+  s = a + b;
+  const L b_part = s - a;
+  t = (a - (s - b_part)) + (b - b_part);
+}
+
+// a * b - p exactly for p = RN(a * b), by Dekker's split: exact when
+// |a|, |b| < 2^995 and a * b is 0 or above 2^-969 (no partial product
+// underflows), where it equals the fused form fma(a, b, -p).
+template <typename L>
+L split_product_error(L a, L b, L p) {
+  const L splitter(134217729.0);  // 2^27 + 1
+  const L a_scaled = a * splitter;
+  const L b_scaled = b * splitter;
+  const L a_hi = a_scaled - (a_scaled - a);
+  const L a_lo = a - a_hi;
+  const L b_hi = b_scaled - (b_scaled - b);
+  const L b_lo = b - b_hi;
+  return (((a_hi * b_hi - p) + a_hi * b_lo) + a_lo * b_hi) + a_lo * b_lo;
+}
+
+// The rounding test: true where every value within e of h + l rounds to h
+// (h = RN(h + l), e >= the error bound; RN is monotonic).
+template <typename L>
+typename L::Mask rounding_decided(L h, L l, L e) {
+  return eq(h + (l - e), h + (l + e));
+}
+
+// Per lane, for the lane types that load tables one lane at a time:
+// k = round(x * 256 / ln 2) in [-1736, 0] from the low bits of t + shift,
+// and 2^(k / 256) = 2^m * exp2_table[i] with k = 256 m + i.
+inline void exp_table_entry(double shifted, double& t_hi, double& t_lo, double& scale) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  const auto k = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+  const DoubleDouble& entry = exp2_table[k & 255];
+  t_hi = entry.hi;
+  t_lo = entry.lo;
+  const std::uint64_t scale_bits = static_cast<std::uint64_t>(1023 + (k >> 8)) << 52;
+  std::memcpy(&scale, &scale_bits, sizeof scale);
+}
+
+// j = round(x * 512 / pi) in [0, 3113]: sin and cos of j pi / 512 from the
+// first quadrant's table, turned to quadrant (j / 256) mod 4 by swaps and
+// exact negations.
+inline void sincos_table_entry(double shifted, double& s_hi, double& s_lo, double& c_hi,
+                               double& c_lo) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  const auto j = static_cast<std::uint32_t>(bits);
+  const SinCosEntry& entry = sincos_table[j & 255];
+  const DoubleDouble s = entry.sin;
+  const DoubleDouble c = entry.cos;
+  switch ((j >> 8) & 3) {
+    case 0: s_hi = s.hi, s_lo = s.lo, c_hi = c.hi, c_lo = c.lo; break;
+    case 1: s_hi = c.hi, s_lo = c.lo, c_hi = -s.hi, c_lo = -s.lo; break;
+    case 2: s_hi = -s.hi, s_lo = -s.lo, c_hi = -c.hi, c_lo = -c.lo; break;
+    default: s_hi = -c.hi, s_lo = -c.lo, c_hi = s.hi, c_lo = s.lo; break;
+  }
+}
+
+// The lookups for lane types without a gather: one lane at a time.
+template <typename L>
+void exp_table_by_lane(L shifted, L& t_hi, L& t_lo, L& scale) {
+  alignas(64) double k[L::width], hi[L::width], lo[L::width], s[L::width];
+  store(k, shifted);
+  for (int i = 0; i < L::width; ++i) exp_table_entry(k[i], hi[i], lo[i], s[i]);
+  t_hi = load(L{}, hi);
+  t_lo = load(L{}, lo);
+  scale = load(L{}, s);
+}
+
+template <typename L>
+void sincos_table_by_lane(L shifted, L& s_hi, L& s_lo, L& c_hi, L& c_lo) {
+  alignas(64) double j[L::width], sh[L::width], sl[L::width], ch[L::width], cl[L::width];
+  store(j, shifted);
+  for (int i = 0; i < L::width; ++i) sincos_table_entry(j[i], sh[i], sl[i], ch[i], cl[i]);
+  s_hi = load(L{}, sh);
+  s_lo = load(L{}, sl);
+  c_hi = load(L{}, ch);
+  c_lo = load(L{}, cl);
+}
+
+// e^x as h + l for x in [-4.7, -2^-54], with |h + l - e^x| < 2^-77.8 e^x
+// (docs/exact-maths.md), and whether the rounding of e^x to nearest is
+// decided; the result h is that rounding where it is. Bounds below are
+// absolute unless said otherwise, with |r| <= 0.0013538.
+template <typename L>
+L exp_fast_in_domain(L x, typename L::Mask& decided) {
+  const L shifted = x * L(exp_steps_per_unit) + L(rounding_shift);
+  const L k = shifted - L(rounding_shift);  // |k| <= 1736
+  // r = x - k ln2/256: k * step[0] and k * step[1] are exact (11 + 42 bits),
+  // and so is x - k * step[0] (docs).
+  const L a = x - k * L(exp_step[0]);
+  L r_hi, r_t;
+  two_sum(a, k * L(-exp_step[1]), r_hi, r_t);
+  const L r_lo = r_t + k * L(-exp_step[2]);  // |r_hi + r_lo - r| < 2^-121
+  // expm1(r) = e_hi + e_lo
+  const L z_hi = r_hi * r_hi;
+  const L z_lo = product_error(r_hi, r_hi, z_hi);  // exact
+  const L half_z = L(0.5) * z_hi;
+  const L half_z_lo = L(0.5) * z_lo;
+  L e_hi, e_t;
+  fast_two_sum(r_hi, half_z, e_hi, e_t);  // exact: |r_hi| > |half_z|
+  // r^3/6 + r^4/24 + r^5/120 + r^6/720: truncation < 2^-79.01, rounding < 2^-81.9
+  const L poly = (r_hi * z_hi) *
+                 (L(1.0 / 6) + r_hi * (L(1.0 / 24) + r_hi * (L(1.0 / 120) + r_hi * L(1.0 / 720))));
+  // |e_hi + e_lo - expm1(r)| < 2^-78.3 (four sums below 2^-31, the dropped
+  // r_lo terms, the truncation and the polynomial's rounding)
+  const L e_lo = e_t + (half_z_lo + (r_lo + (r_hi * r_lo + poly)));
+  // e^x = 2^m * T * (1 + expm1(r)), T = t_hi + t_lo (relative error < 2^-106)
+  L t_hi, t_lo, scale;
+  exp_table_at(shifted, t_hi, t_lo, scale);
+  const L p_hi = t_hi * e_hi;
+  const L p_lo = product_error(t_hi, e_hi, p_hi);  // exact
+  L y_hi, y_t;
+  fast_two_sum(t_hi, p_hi, y_hi, y_t);  // exact: |t_hi| > |p_hi|
+  // four roundings below 2^-83 each, and t_lo * e_lo dropped (< 2^-84)
+  const L y_lo = y_t + (p_lo + (t_lo + (t_hi * e_lo + t_lo * e_hi)));
+  L h, l;
+  fast_two_sum(y_hi, y_lo, h, l);  // exact: |y_hi| > |y_lo|
+  decided = rounding_decided(h, l, h * L(exp_error_bound)) &
+            ge(abs(r_hi), L(reduced_floor));
+  return h * scale;  // exact: 2^m with m in [-7, 0]
+}
+
+// A * cos r + B * sin r as h + l, with (A, B) = (sin, cos) or (cos, -sin) of
+// j pi / 512; |r| <= 0.0030680, ps ~ sin r - r and pc ~ cos r - 1 + r^2/2
+// from r_hi, half_z + half_z_lo = r_hi^2 / 2 exactly, r_lo_scaled =
+// r_lo (1 - r_hi^2 / 2). Absolute error < 2^-77.55 (docs/exact-maths.md).
+template <typename L>
+void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L half_z_rest,
+              L ps, L pc, L& h, L& l) {
+  const L p_hi = b_hi * r_hi;
+  const L p_lo = product_error(b_hi, r_hi, p_hi);  // exact
+  const L q_hi = a_hi * half_z;
+  const L q_lo = product_error(a_hi, half_z, q_hi);  // exact
+  L s1, t1, s2, t2;
+  fast_two_sum(a_hi, p_hi, s1, t1);  // exact: a_hi == 0 or |a_hi| >= sin(pi/512) > |p_hi|
+  two_sum(s1, L(0.0) - q_hi, s2, t2);  // exact
+  // The small terms first (each rounding < 2^-91), then those up to 2^-27.6
+  // (each rounding < 2^-81).
+  L w = b_lo * ps - a_lo * half_z;
+  w = w + a_hi * (pc - half_z_rest);
+  w = w - q_lo;
+  w = w + p_lo;
+  w = w + b_lo * r_hi;
+  w = w + b_hi * r_lo_scaled;
+  w = w + b_hi * ps;  // ps's own error < 2^-78.46
+  w = w + a_lo;
+  w = w + t2;
+  w = w + t1;
+  two_sum(s2, w, h, l);  // exact
+}
+
+// sin x and cos x as h + l for x in [2^-27, 19.1], each within 2^-77.55
+// absolute, and whether their roundings are decided.
+template <typename L>
+void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
+  const L shifted = x * L(sincos_steps_per_unit) + L(rounding_shift);
+  const L j = shifted - L(rounding_shift);  // 0 <= j <= 3113
+  // r = x - j pi/512: j * step[0] and j * step[1] are exact (12 + 41 bits),
+  // and so is x - j * step[0] (docs).
+  const L a = x - j * L(sincos_step[0]);
+  L r_hi, r_t;
+  two_sum(a, j * L(-sincos_step[1]), r_hi, r_t);
+  const L r_lo = r_t + j * L(-sincos_step[2]);  // |r_hi + r_lo - r| < 2^-130
+  const L z_hi = r_hi * r_hi;
+  const L z_lo = product_error(r_hi, r_hi, z_hi);  // exact
+  const L half_z = L(0.5) * z_hi;
+  const L half_z_lo = L(0.5) * z_lo;
+  // r^2/2 = half_z + half_z_rest, to < 2^-120
+  const L half_z_rest = half_z_lo + r_hi * r_lo;
+  // sin r - r = -r_hi^3/6 + r_hi^5/120 - r_hi^7/5040 - r_hi^2 r_lo / 2 + ...
+  const L ps = (r_hi * z_hi) *
+               (L(-1.0 / 6) + z_hi * (L(1.0 / 120) + z_hi * L(-1.0 / 5040)));
+  const L r_lo_scaled = r_lo * (L(1.0) - half_z);
+  // cos r - 1 + r^2/2 = r^4/24 - r^6/720 + r^8/40320 - ...
+  const L pc = (z_hi * z_hi) * (L(1.0 / 24) + z_hi * (L(-1.0 / 720) + z_hi * L(1.0 / 40320)));
+  L s_hi, s_lo, c_hi, c_lo;
+  sincos_table_at(shifted, s_hi, s_lo, c_hi, c_lo);
+  L sin_h, sin_l, cos_h, cos_l;
+  rotation(s_hi, s_lo, c_hi, c_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc, sin_h, sin_l);
+  rotation(c_hi, c_lo, L(0.0) - s_hi, L(0.0) - s_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps,
+           pc, cos_h, cos_l);
+  const L e(sincos_error_bound);
+  decided = rounding_decided(sin_h, sin_l, e) & rounding_decided(cos_h, cos_l, e) &
+            ge(abs(r_hi), L(reduced_floor));
+  sine = sin_h;
+  cosine = cos_h;
+}
+
+// exact_exp on one vector: NaN outside [-4.7, 0] and for NaN; 1 for
+// |x| < 2^-54, where 1 - 2^-54 < 1 + x < e^x <= 1 (1 - 2^-54 is the midpoint
+// below 1); otherwise the fast path. `decided` is false where the accurate
+// path must give the result.
+template <typename L>
+L exp_vector(L x, typename L::Mask& decided) {
+  const typename L::Mask inside = ge(x, L(exp_lowest)) & le(x, L(0.0));
+  const typename L::Mask tiny = inside & lt(abs(x), L(exp_tiny));
+  const typename L::Mask fast = inside & ~tiny;
+  typename L::Mask fast_decided;
+  const L y = exp_fast_in_domain(select(fast, x, L(-1.0)), fast_decided);
+  decided = fast_decided | ~fast;
+  const L nan(std::numeric_limits<double>::quiet_NaN());
+  return select(fast, y, select(tiny, L(1.0), nan));
+}
+
+// exact_sincos on one vector: NaN outside [0, 19.1] and for NaN; for
+// 0 <= x < 2^-27, sin x rounds to x (x - sin x < x^3/6, under a quarter of
+// the spacing below x) and cos x to 1 (1 - x^2/2 < cos x <= 1, and
+// x^2/2 < 2^-55); otherwise the fast path.
+template <typename L>
+void sincos_vector(L x, L& sine, L& cosine, typename L::Mask& decided) {
+  const typename L::Mask inside = ge(x, L(0.0)) & le(x, L(sincos_highest));
+  const typename L::Mask tiny = inside & lt(x, L(sincos_tiny));
+  const typename L::Mask fast = inside & ~tiny;
+  typename L::Mask fast_decided;
+  L s, c;
+  sincos_fast_in_domain(select(fast, x, L(1.0)), s, c, fast_decided);
+  decided = fast_decided | ~fast;
+  const L nan(std::numeric_limits<double>::quiet_NaN());
+  sine = select(fast, s, select(tiny, x, nan));
+  cosine = select(fast, c, select(tiny, L(1.0), nan));
+}
+
+// The lanes' entry points: whole vectors, then the last few lanes padded,
+// then the accurate path for each lane the fast path left undecided. The
+// arguments are copied first, so x may be the result array.
+template <typename L>
+void exp_lanes(const double* x, double* result, int count) {
+  for (int start = 0; start < count; start += L::width) {
+    const int lanes = count - start < L::width ? count - start : L::width;
+    alignas(64) double in[L::width];
+    alignas(64) double out[L::width];
+    for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : -1.0;
+    typename L::Mask decided;
+    store(out, exp_vector(load(L{}, in), decided));
+    const unsigned undecided = ~mask_bits(decided);
+    for (int i = 0; i < lanes; ++i) {
+      result[start + i] = (undecided >> i & 1u) != 0 ? accurate_exp(in[i]) : out[i];
+    }
+  }
+}
+
+template <typename L>
+void sincos_lanes(const double* x, double* sine, double* cosine, int count) {
+  for (int start = 0; start < count; start += L::width) {
+    const int lanes = count - start < L::width ? count - start : L::width;
+    alignas(64) double in[L::width];
+    alignas(64) double s[L::width];
+    alignas(64) double c[L::width];
+    for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : 1.0;
+    typename L::Mask decided;
+    L sv, cv;
+    sincos_vector(load(L{}, in), sv, cv, decided);
+    store(s, sv);
+    store(c, cv);
+    const unsigned undecided = ~mask_bits(decided);
+    for (int i = 0; i < lanes; ++i) {
+      if ((undecided >> i & 1u) != 0) {
+        accurate_sincos(in[i], s[i], c[i]);
+      }
+      sine[start + i] = s[i];
+      cosine[start + i] = c[i];
+    }
+  }
+}
+
+// The fast path alone, for the tests: results as the fast path rounds them,
+// and for each lane whether its rounding test decided it.
+template <typename L>
+void exp_lanes_fast_only(const double* x, double* result, bool* decided_out, int count) {
+  for (int start = 0; start < count; start += L::width) {
+    const int lanes = count - start < L::width ? count - start : L::width;
+    alignas(64) double in[L::width];
+    alignas(64) double out[L::width];
+    for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : -1.0;
+    typename L::Mask decided;
+    store(out, exp_vector(load(L{}, in), decided));
+    const unsigned bits = mask_bits(decided);
+    for (int i = 0; i < lanes; ++i) {
+      result[start + i] = out[i];
+      decided_out[start + i] = (bits >> i & 1u) != 0;
+    }
+  }
+}
+
+template <typename L>
+void sincos_lanes_fast_only(const double* x, double* sine, double* cosine, bool* decided_out,
+                            int count) {
+  for (int start = 0; start < count; start += L::width) {
+    const int lanes = count - start < L::width ? count - start : L::width;
+    alignas(64) double in[L::width];
+    alignas(64) double s[L::width];
+    alignas(64) double c[L::width];
+    for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : 1.0;
+    typename L::Mask decided;
+    L sv, cv;
+    sincos_vector(load(L{}, in), sv, cv, decided);
+    store(s, sv);
+    store(c, cv);
+    const unsigned bits = mask_bits(decided);
+    for (int i = 0; i < lanes; ++i) {
+      sine[start + i] = s[i];
+      cosine[start + i] = c[i];
+      decided_out[start + i] = (bits >> i & 1u) != 0;
+    }
+  }
+}
+
+}  // namespace

@@ -45,8 +45,13 @@ constexpr double reduced_floor = 0x1p-300;
 
 // The rounding tests' thresholds (docs/exact-maths.md): a result h + l whose
 // error bound is e is decided when RN(h + (l - e)) == RN(h + (l + e)).
-constexpr double exp_error_bound = 0x1.1p-77;     // relative; proven 2^-77.8
-constexpr double sincos_error_bound = 0x1.5p-77;  // absolute; proven 2^-77.55
+constexpr double exp_error_bound = 0x1p-77;  // relative; proven < 2^-77.8
+// sin and cos: e = cubic |B| |r|^3 + linear |B r| + table |A| + floor for
+// A cos r + B sin r (see rotation).
+constexpr double sincos_error_cubic = 0x1p-52;    // proven < 2^-52.3
+constexpr double sincos_error_linear = 0x1p-98;   // proven < 2^-99.5
+constexpr double sincos_error_table = 0x1p-85;    // proven < 2^-86.5
+constexpr double sincos_error_floor = 0x1p-126;   // proven < 2^-130
 
 // s + t = a + b exactly, when a == 0 or |a| >= |b|.
 template <typename L>
@@ -121,7 +126,7 @@ inline void sincos_table_entry(double shifted, double& s_hi, double& s_lo, doubl
 // The lookups for lane types without a gather: one lane at a time.
 template <typename L>
 void exp_table_by_lane(L shifted, L& t_hi, L& t_lo, L& scale) {
-  alignas(64) double k[L::width], hi[L::width], lo[L::width], s[L::width];
+  double k[L::width], hi[L::width], lo[L::width], s[L::width];
   store(k, shifted);
   for (int i = 0; i < L::width; ++i) exp_table_entry(k[i], hi[i], lo[i], s[i]);
   t_hi = load(L{}, hi);
@@ -131,7 +136,7 @@ void exp_table_by_lane(L shifted, L& t_hi, L& t_lo, L& scale) {
 
 template <typename L>
 void sincos_table_by_lane(L shifted, L& s_hi, L& s_lo, L& c_hi, L& c_lo) {
-  alignas(64) double j[L::width], sh[L::width], sl[L::width], ch[L::width], cl[L::width];
+  double j[L::width], sh[L::width], sl[L::width], ch[L::width], cl[L::width];
   store(j, shifted);
   for (int i = 0; i < L::width; ++i) sincos_table_entry(j[i], sh[i], sl[i], ch[i], cl[i]);
   s_hi = load(L{}, sh);
@@ -186,10 +191,13 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
 // A * cos r + B * sin r as h + l, with (A, B) = (sin, cos) or (cos, -sin) of
 // j pi / 512; |r| <= 0.0030680, ps ~ sin r - r and pc ~ cos r - 1 + r^2/2
 // from r_hi, half_z + half_z_lo = r_hi^2 / 2 exactly, r_lo_scaled =
-// r_lo (1 - r_hi^2 / 2). Absolute error < 2^-77.55 (docs/exact-maths.md).
+// r_lo (1 - r_hi^2 / 2), r_cubed = |r_hi^3| rounded. e bounds the error:
+// 2^-52.3 |B r^3| + 2^-99.5 |B r| + 2^-86.5 |A| + 2^-130 (docs/exact-maths.md).
+// Where the result is near 0, A is 0 (|A| >= sin(pi/512) > 2 |r| otherwise),
+// so the bound is relative there.
 template <typename L>
 void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L half_z_rest,
-              L ps, L pc, L& h, L& l) {
+              L ps, L pc, L r_cubed, L& h, L& l, L& e) {
   const L p_hi = b_hi * r_hi;
   const L p_lo = product_error(b_hi, r_hi, p_hi);  // exact
   const L q_hi = a_hi * half_z;
@@ -210,10 +218,12 @@ void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L
   w = w + t2;
   w = w + t1;
   two_sum(s2, w, h, l);  // exact
+  e = ((abs(b_hi) * r_cubed) * L(sincos_error_cubic) + abs(p_hi) * L(sincos_error_linear)) +
+      (abs(a_hi) * L(sincos_error_table) + L(sincos_error_floor));
 }
 
-// sin x and cos x as h + l for x in [2^-27, 19.1], each within 2^-77.55
-// absolute, and whether their roundings are decided.
+// sin x and cos x as h + l for x in [2^-27, 19.1], each within the bound
+// rotation gives (at most 2^-77.3), and whether their roundings are decided.
 template <typename L>
 void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   const L shifted = x * L(sincos_steps_per_unit) + L(rounding_shift);
@@ -231,19 +241,21 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   // r^2/2 = half_z + half_z_rest, to < 2^-120
   const L half_z_rest = half_z_lo + r_hi * r_lo;
   // sin r - r = -r_hi^3/6 + r_hi^5/120 - r_hi^7/5040 - r_hi^2 r_lo / 2 + ...
-  const L ps = (r_hi * z_hi) *
+  const L r_cubed = r_hi * z_hi;
+  const L ps = r_cubed *
                (L(-1.0 / 6) + z_hi * (L(1.0 / 120) + z_hi * L(-1.0 / 5040)));
   const L r_lo_scaled = r_lo * (L(1.0) - half_z);
   // cos r - 1 + r^2/2 = r^4/24 - r^6/720 + r^8/40320 - ...
   const L pc = (z_hi * z_hi) * (L(1.0 / 24) + z_hi * (L(-1.0 / 720) + z_hi * L(1.0 / 40320)));
   L s_hi, s_lo, c_hi, c_lo;
   sincos_table_at(shifted, s_hi, s_lo, c_hi, c_lo);
-  L sin_h, sin_l, cos_h, cos_l;
-  rotation(s_hi, s_lo, c_hi, c_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc, sin_h, sin_l);
+  L sin_h, sin_l, sin_e, cos_h, cos_l, cos_e;
+  const L r_cubed_size = abs(r_cubed);
+  rotation(s_hi, s_lo, c_hi, c_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc, r_cubed_size,
+           sin_h, sin_l, sin_e);
   rotation(c_hi, c_lo, L(0.0) - s_hi, L(0.0) - s_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps,
-           pc, cos_h, cos_l);
-  const L e(sincos_error_bound);
-  decided = rounding_decided(sin_h, sin_l, e) & rounding_decided(cos_h, cos_l, e) &
+           pc, r_cubed_size, cos_h, cos_l, cos_e);
+  decided = rounding_decided(sin_h, sin_l, sin_e) & rounding_decided(cos_h, cos_l, cos_e) &
             ge(abs(r_hi), L(reduced_floor));
   sine = sin_h;
   cosine = cos_h;
@@ -290,8 +302,8 @@ template <typename L>
 void exp_lanes(const double* x, double* result, int count) {
   for (int start = 0; start < count; start += L::width) {
     const int lanes = count - start < L::width ? count - start : L::width;
-    alignas(64) double in[L::width];
-    alignas(64) double out[L::width];
+    double in[L::width];
+    double out[L::width];
     for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : -1.0;
     typename L::Mask decided;
     store(out, exp_vector(load(L{}, in), decided));
@@ -306,9 +318,9 @@ template <typename L>
 void sincos_lanes(const double* x, double* sine, double* cosine, int count) {
   for (int start = 0; start < count; start += L::width) {
     const int lanes = count - start < L::width ? count - start : L::width;
-    alignas(64) double in[L::width];
-    alignas(64) double s[L::width];
-    alignas(64) double c[L::width];
+    double in[L::width];
+    double s[L::width];
+    double c[L::width];
     for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : 1.0;
     typename L::Mask decided;
     L sv, cv;
@@ -332,8 +344,8 @@ template <typename L>
 void exp_lanes_fast_only(const double* x, double* result, bool* decided_out, int count) {
   for (int start = 0; start < count; start += L::width) {
     const int lanes = count - start < L::width ? count - start : L::width;
-    alignas(64) double in[L::width];
-    alignas(64) double out[L::width];
+    double in[L::width];
+    double out[L::width];
     for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : -1.0;
     typename L::Mask decided;
     store(out, exp_vector(load(L{}, in), decided));
@@ -350,9 +362,9 @@ void sincos_lanes_fast_only(const double* x, double* sine, double* cosine, bool*
                             int count) {
   for (int start = 0; start < count; start += L::width) {
     const int lanes = count - start < L::width ? count - start : L::width;
-    alignas(64) double in[L::width];
-    alignas(64) double s[L::width];
-    alignas(64) double c[L::width];
+    double in[L::width];
+    double s[L::width];
+    double c[L::width];
     for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : 1.0;
     typename L::Mask decided;
     L sv, cv;

@@ -12,12 +12,15 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "band_bank.h"
 #include "exact_math.h"
+#include "exact_math_accurate.h"
 #include "exact_math_tables.h"
 #include "exact_math_variants.h"
+#include "test_support.h"
 
 namespace {
 
@@ -135,6 +138,20 @@ TEST(ExactMathTables, ReductionConstantsSplitTheStep) {
                                             << cases[c].part_bits << " bits";
     }
   }
+}
+
+// The variants listed are those the processor runs, as Linux reports its
+// flags, and the fastest of them is the one chosen.
+TEST(ExactMathVariants, ListedWhereTheProcessorRunsThem) {
+  std::vector<std::string> expected{"portable", "sse2"};
+  if (linux_lists_cpu_flag("avx")) expected.push_back("avx");
+  if (linux_lists_cpu_flag("avx2") && linux_lists_cpu_flag("fma")) expected.push_back("avx2-fma");
+  if (linux_lists_cpu_flag("avx512f")) expected.push_back("avx512");
+  std::vector<std::string> listed;
+  for (const ExactMathKernels& kernel : exact_math_kernels_here()) listed.emplace_back(kernel.name);
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(std::string(fastest_exact_math().name), expected.back());
+  EXPECT_EQ(fastest_exact_math().exp, exact_math_kernels_here().back().exp);
 }
 
 // Arguments that reach every branch: the domains, their edges, tiny values
@@ -276,6 +293,41 @@ TEST(ExactMathFastPath, NearTheZerosOfSinAndCosTheFastPathIsRelative) {
     }
   }
   EXPECT_LT(undecided, n / 10);
+}
+
+// Arguments whose rounding the fast path alone gets wrong (its result is
+// within its error of a midpoint), found by a search over 1.3e9 random
+// arguments with MPFR: the rounding test must leave each to the accurate
+// path, which must then give MPFR's value.
+TEST(ExactMathFastPath, ArgumentsTheFastPathAloneMisroundsGoToTheAccuratePath) {
+  const double exp_cases[] = {-0x1.756d0e8749be5p+1};
+  const double sincos_cases[] = {0x1.9e01a0f3b29c2p+1, 0x1.5e078361f86dfp+3,
+                                 0x1.f593a2c841092p+3};
+  const bool accurate_path_here = !std::isnan(accurate_exp(-1.0));
+  for (const double x : exp_cases) {
+    SCOPED_TRACE(x);
+    double fast = 0;
+    bool decided = true;
+    exp_lanes_fast_only_portable(&x, &fast, &decided, 1);
+    EXPECT_FALSE(decided);
+    EXPECT_FALSE(same_bits(fast, mpfr_exp_rn(x))) << "no longer a case the fast path misrounds";
+    if (accurate_path_here) EXPECT_TRUE(same_bits(exact_exp(x), mpfr_exp_rn(x)));
+  }
+  for (const double x : sincos_cases) {
+    SCOPED_TRACE(x);
+    double fast_sine = 0, fast_cosine = 0, sine = 0, cosine = 0;
+    bool decided = true;
+    sincos_lanes_fast_only_portable(&x, &fast_sine, &fast_cosine, &decided, 1);
+    mpfr_sincos_rn(x, sine, cosine);
+    EXPECT_FALSE(decided);
+    EXPECT_FALSE(same_bits(fast_sine, sine) && same_bits(fast_cosine, cosine))
+        << "no longer a case the fast path misrounds";
+    if (accurate_path_here) {
+      double s = 0, c = 0;
+      exact_sincos(x, s, c);
+      EXPECT_TRUE(same_bits(s, sine) && same_bits(c, cosine));
+    }
+  }
 }
 
 }  // namespace

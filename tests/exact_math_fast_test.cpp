@@ -311,7 +311,9 @@ TEST(ExactMathFastPath, ArgumentsTheFastPathAloneMisroundsGoToTheAccuratePath) {
     exp_lanes_fast_only_portable(&x, &fast, &decided, 1);
     EXPECT_FALSE(decided);
     EXPECT_FALSE(same_bits(fast, mpfr_exp_rn(x))) << "no longer a case the fast path misrounds";
-    if (accurate_path_here) EXPECT_TRUE(same_bits(exact_exp(x), mpfr_exp_rn(x)));
+    if (accurate_path_here) {
+      EXPECT_TRUE(same_bits(exact_exp(x), mpfr_exp_rn(x)));
+    }
   }
   for (const double x : sincos_cases) {
     SCOPED_TRACE(x);

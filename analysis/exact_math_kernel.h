@@ -295,17 +295,26 @@ void sincos_vector(L x, L& sine, L& cosine, typename L::Mask& decided) {
   cosine = select(fast, c, select(tiny, L(1.0), nan));
 }
 
-// The lanes' entry points: whole vectors, then the last few lanes padded,
-// then the accurate path for each lane the fast path left undecided. The
-// arguments are copied first, so x may be the result array.
+// The lanes' entry points: whole vectors straight from and to the arrays
+// while every lane is decided; otherwise (and for the last few lanes, padded)
+// through copies, with the accurate path for each undecided lane. Each vector
+// is read before it is written, so x may be the result array.
 template <typename L>
 void exp_lanes(const double* x, double* result, int count) {
+  constexpr unsigned all_lanes = (1u << L::width) - 1;
   for (int start = 0; start < count; start += L::width) {
+    typename L::Mask decided;
+    if (count - start >= L::width) {
+      const L y = exp_vector(load(L{}, x + start), decided);
+      if (mask_bits(decided) == all_lanes) {
+        store(result + start, y);
+        continue;
+      }
+    }
     const int lanes = count - start < L::width ? count - start : L::width;
     double in[L::width];
     double out[L::width];
     for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : -1.0;
-    typename L::Mask decided;
     store(out, exp_vector(load(L{}, in), decided));
     const unsigned undecided = ~mask_bits(decided);
     for (int i = 0; i < lanes; ++i) {
@@ -316,22 +325,29 @@ void exp_lanes(const double* x, double* result, int count) {
 
 template <typename L>
 void sincos_lanes(const double* x, double* sine, double* cosine, int count) {
+  constexpr unsigned all_lanes = (1u << L::width) - 1;
   for (int start = 0; start < count; start += L::width) {
+    typename L::Mask decided;
+    L sv, cv;
+    if (count - start >= L::width) {
+      sincos_vector(load(L{}, x + start), sv, cv, decided);
+      if (mask_bits(decided) == all_lanes) {
+        store(sine + start, sv);
+        store(cosine + start, cv);
+        continue;
+      }
+    }
     const int lanes = count - start < L::width ? count - start : L::width;
     double in[L::width];
     double s[L::width];
     double c[L::width];
     for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : 1.0;
-    typename L::Mask decided;
-    L sv, cv;
     sincos_vector(load(L{}, in), sv, cv, decided);
     store(s, sv);
     store(c, cv);
     const unsigned undecided = ~mask_bits(decided);
     for (int i = 0; i < lanes; ++i) {
-      if ((undecided >> i & 1u) != 0) {
-        accurate_sincos(in[i], s[i], c[i]);
-      }
+      if ((undecided >> i & 1u) != 0) accurate_sincos(in[i], s[i], c[i]);
       sine[start + i] = s[i];
       cosine[start + i] = c[i];
     }

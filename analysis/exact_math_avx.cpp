@@ -51,9 +51,7 @@ void sincos_table_at(Avx shifted, Avx& s_hi, Avx& s_lo, Avx& c_hi, Avx& c_lo) {
 
 }  // namespace
 
-void exp_lanes_avx(const double* x, double* result, int count) {
-  exp_lanes<Avx>(x, result, count);
-}
+void exp_lanes_avx(const double* x, double* result, int count) { exp_lanes<Avx>(x, result, count); }
 
 void sincos_lanes_avx(const double* x, double* sine, double* cosine, int count) {
   sincos_lanes<Avx>(x, sine, cosine, count);

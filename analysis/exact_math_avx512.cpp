@@ -75,8 +75,8 @@ void sincos_table_at(Avx512 shifted, Avx512& s_hi, Avx512& s_lo, Avx512& c_hi, A
   const __m512i one = _mm512_set1_epi64(1);
   const __mmask8 swap = _mm512_test_epi64_mask(q, one);
   const __m512i sin_sign = _mm512_slli_epi64(_mm512_and_epi64(_mm512_srli_epi64(q, 1), one), 63);
-  const __m512i cos_sign = _mm512_slli_epi64(
-      _mm512_and_epi64(_mm512_xor_epi64(q, _mm512_srli_epi64(q, 1)), one), 63);
+  const __m512i cos_sign =
+      _mm512_slli_epi64(_mm512_and_epi64(_mm512_xor_epi64(q, _mm512_srli_epi64(q, 1)), one), 63);
   const auto signed_by = [](__m512d value, __m512i sign) {
     return Avx512(_mm512_castsi512_pd(_mm512_xor_epi64(_mm512_castpd_si512(value), sign)));
   };

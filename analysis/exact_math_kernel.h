@@ -45,13 +45,13 @@ constexpr double reduced_floor = 0x1p-300;
 
 // The rounding tests' thresholds (docs/exact-maths.md): a result h + l whose
 // error bound is e is decided when RN(h + (l - e)) == RN(h + (l + e)).
-constexpr double exp_error_bound = 0x1p-77;  // relative; proven < 2^-77.8
+constexpr double exp_error_bound = 0x1p-77;  // relative; proven < 2^-78.4
 // sin and cos: e = cubic |B| |r|^3 + linear |B r| + table |A| + floor for
 // A cos r + B sin r (see rotation).
-constexpr double sincos_error_cubic = 0x1p-52;    // proven < 2^-52.3
-constexpr double sincos_error_linear = 0x1p-98;   // proven < 2^-99.5
-constexpr double sincos_error_table = 0x1p-85;    // proven < 2^-86.5
-constexpr double sincos_error_floor = 0x1p-126;   // proven < 2^-130
+constexpr double sincos_error_cubic = 0x1p-52;   // proven < 2^-52.33
+constexpr double sincos_error_linear = 0x1p-98;  // proven < 2^-100.2
+constexpr double sincos_error_table = 0x1p-85;   // proven < 2^-86.8
+constexpr double sincos_error_floor = 0x1p-126;  // proven < 2^-130.4
 
 // s + t = a + b exactly, when a == 0 or |a| >= |b|.
 template <typename L>
@@ -145,7 +145,7 @@ void sincos_table_by_lane(L shifted, L& s_hi, L& s_lo, L& c_hi, L& c_lo) {
   c_lo = load(L{}, cl);
 }
 
-// e^x as h + l for x in [-4.7, -2^-54], with |h + l - e^x| < 2^-77.8 e^x
+// e^x as h + l for x in [-4.7, -2^-54], with |h + l - e^x| < 2^-78.4 e^x
 // (docs/exact-maths.md), and whether the rounding of e^x to nearest is
 // decided; the result h is that rounding where it is. Bounds below are
 // absolute unless said otherwise, with |r| <= 0.0013538.
@@ -158,7 +158,7 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
   const L a = x - k * L(exp_step[0]);
   L r_hi, r_t;
   two_sum(a, k * L(-exp_step[1]), r_hi, r_t);
-  const L r_lo = r_t + k * L(-exp_step[2]);  // |r_hi + r_lo - r| < 2^-121
+  const L r_lo = r_t + k * L(-exp_step[2]);  // |r_hi + r_lo - r| < 2^-115
   // expm1(r) = e_hi + e_lo
   const L z_hi = r_hi * r_hi;
   const L z_lo = product_error(r_hi, r_hi, z_hi);  // exact
@@ -166,10 +166,10 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
   const L half_z_lo = L(0.5) * z_lo;
   L e_hi, e_t;
   fast_two_sum(r_hi, half_z, e_hi, e_t);  // exact: |r_hi| > |half_z|
-  // r^3/6 + r^4/24 + r^5/120 + r^6/720: truncation < 2^-79.01, rounding < 2^-81.9
+  // r^3/6 + r^4/24 + r^5/120 + r^6/720: truncation < 2^-79.01, rounding < 2^-82.0
   const L poly = (r_hi * z_hi) *
                  (L(1.0 / 6) + r_hi * (L(1.0 / 24) + r_hi * (L(1.0 / 120) + r_hi * L(1.0 / 720))));
-  // |e_hi + e_lo - expm1(r)| < 2^-78.3 (four sums below 2^-31, the dropped
+  // |e_hi + e_lo - expm1(r)| < 2^-78.66 (four sums below 2^-31, the dropped
   // r_lo terms, the truncation and the polynomial's rounding)
   const L e_lo = e_t + (half_z_lo + (r_lo + (r_hi * r_lo + poly)));
   // e^x = 2^m * T * (1 + expm1(r)), T = t_hi + t_lo (relative error < 2^-106)
@@ -179,12 +179,11 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
   const L p_lo = product_error(t_hi, e_hi, p_hi);  // exact
   L y_hi, y_t;
   fast_two_sum(t_hi, p_hi, y_hi, y_t);  // exact: |t_hi| > |p_hi|
-  // four roundings below 2^-83 each, and t_lo * e_lo dropped (< 2^-84)
+  // five roundings below 2^-84 each, and t_lo * e_lo dropped (< 2^-83)
   const L y_lo = y_t + (p_lo + (t_lo + (t_hi * e_lo + t_lo * e_hi)));
   L h, l;
   fast_two_sum(y_hi, y_lo, h, l);  // exact: |y_hi| > |y_lo|
-  decided = rounding_decided(h, l, h * L(exp_error_bound)) &
-            ge(abs(r_hi), L(reduced_floor));
+  decided = rounding_decided(h, l, h * L(exp_error_bound)) & ge(abs(r_hi), L(reduced_floor));
   return h * scale;  // exact: 2^m with m in [-7, 0]
 }
 
@@ -192,28 +191,28 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
 // j pi / 512; |r| <= 0.0030680, ps ~ sin r - r and pc ~ cos r - 1 + r^2/2
 // from r_hi, half_z + half_z_lo = r_hi^2 / 2 exactly, r_lo_scaled =
 // r_lo (1 - r_hi^2 / 2), r_cubed = |r_hi^3| rounded. e bounds the error:
-// 2^-52.3 |B r^3| + 2^-99.5 |B r| + 2^-86.5 |A| + 2^-130 (docs/exact-maths.md).
+// 2^-52.33 |B r^3| + 2^-100.2 |B r| + 2^-86.8 |A| + 2^-130.4 (docs/exact-maths.md).
 // Where the result is near 0, A is 0 (|A| >= sin(pi/512) > 2 |r| otherwise),
 // so the bound is relative there.
 template <typename L>
-void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L half_z_rest,
-              L ps, L pc, L r_cubed, L& h, L& l, L& e) {
+void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L half_z_rest, L ps,
+              L pc, L r_cubed, L& h, L& l, L& e) {
   const L p_hi = b_hi * r_hi;
   const L p_lo = product_error(b_hi, r_hi, p_hi);  // exact
   const L q_hi = a_hi * half_z;
   const L q_lo = product_error(a_hi, half_z, q_hi);  // exact
   L s1, t1, s2, t2;
-  fast_two_sum(a_hi, p_hi, s1, t1);  // exact: a_hi == 0 or |a_hi| >= sin(pi/512) > |p_hi|
+  fast_two_sum(a_hi, p_hi, s1, t1);    // exact: a_hi == 0 or |a_hi| >= sin(pi/512) > |p_hi|
   two_sum(s1, L(0.0) - q_hi, s2, t2);  // exact
-  // The small terms first (each rounding < 2^-91), then those up to 2^-27.6
-  // (each rounding < 2^-81).
+  // The small terms first, below 2^-37.9 |A| + 2^-51.4 |B r| + 2^-82 |B|;
+  // then B ps, up to |B| r^3 / 6; each sum rounded within 2^-53 of itself.
   L w = b_lo * ps - a_lo * half_z;
   w = w + a_hi * (pc - half_z_rest);
   w = w - q_lo;
   w = w + p_lo;
   w = w + b_lo * r_hi;
   w = w + b_hi * r_lo_scaled;
-  w = w + b_hi * ps;  // ps's own error < 2^-78.46
+  w = w + b_hi * ps;  // up to |B| r^3 / 6 < 2^-27.6 from here on
   w = w + a_lo;
   w = w + t2;
   w = w + t1;
@@ -233,17 +232,18 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   const L a = x - j * L(sincos_step[0]);
   L r_hi, r_t;
   two_sum(a, j * L(-sincos_step[1]), r_hi, r_t);
-  const L r_lo = r_t + j * L(-sincos_step[2]);  // |r_hi + r_lo - r| < 2^-130
+  // |r_hi + r_lo - r| < 2^-106 |r_hi| + 2^-133.4
+  const L r_lo = r_t + j * L(-sincos_step[2]);
   const L z_hi = r_hi * r_hi;
   const L z_lo = product_error(r_hi, r_hi, z_hi);  // exact
   const L half_z = L(0.5) * z_hi;
   const L half_z_lo = L(0.5) * z_lo;
   // r^2/2 = half_z + half_z_rest, to < 2^-120
   const L half_z_rest = half_z_lo + r_hi * r_lo;
-  // sin r - r = -r_hi^3/6 + r_hi^5/120 - r_hi^7/5040 - r_hi^2 r_lo / 2 + ...
+  // sin r_hi - r_hi = -r^3/6 + r^5/120 - r^7/5040 (r = r_hi) + ..., within
+  // 2^-53.40 |r_hi|^3 (truncation 2^-68.6, rounding 4.5 units of 2^-53)
   const L r_cubed = r_hi * z_hi;
-  const L ps = r_cubed *
-               (L(-1.0 / 6) + z_hi * (L(1.0 / 120) + z_hi * L(-1.0 / 5040)));
+  const L ps = r_cubed * (L(-1.0 / 6) + z_hi * (L(1.0 / 120) + z_hi * L(-1.0 / 5040)));
   const L r_lo_scaled = r_lo * (L(1.0) - half_z);
   // cos r - 1 + r^2/2 = r^4/24 - r^6/720 + r^8/40320 - ...
   const L pc = (z_hi * z_hi) * (L(1.0 / 24) + z_hi * (L(-1.0 / 720) + z_hi * L(1.0 / 40320)));
@@ -253,8 +253,8 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   const L r_cubed_size = abs(r_cubed);
   rotation(s_hi, s_lo, c_hi, c_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc, r_cubed_size,
            sin_h, sin_l, sin_e);
-  rotation(c_hi, c_lo, L(0.0) - s_hi, L(0.0) - s_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps,
-           pc, r_cubed_size, cos_h, cos_l, cos_e);
+  rotation(c_hi, c_lo, L(0.0) - s_hi, L(0.0) - s_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc,
+           r_cubed_size, cos_h, cos_l, cos_e);
   decided = rounding_decided(sin_h, sin_l, sin_e) & rounding_decided(cos_h, cos_l, cos_e) &
             ge(abs(r_hi), L(reduced_floor));
   sine = sin_h;

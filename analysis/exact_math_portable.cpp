@@ -58,8 +58,8 @@ void exp_lanes_fast_only_portable(const double* x, double* result, bool* decided
   exp_lanes_fast_only<Scalar>(x, result, decided, count);
 }
 
-void sincos_lanes_fast_only_portable(const double* x, double* sine, double* cosine,
-                                     bool* decided, int count) {
+void sincos_lanes_fast_only_portable(const double* x, double* sine, double* cosine, bool* decided,
+                                     int count) {
   sincos_lanes_fast_only<Scalar>(x, sine, cosine, decided, count);
 }
 

@@ -21,5 +21,5 @@ void sincos_lanes_avx512(const double* x, double* sine, double* cosine, int coun
 // rounds it, and whether the rounding test decided it; undecided lanes would
 // go to the accurate path. For the tests of the rounding test.
 void exp_lanes_fast_only_portable(const double* x, double* result, bool* decided, int count);
-void sincos_lanes_fast_only_portable(const double* x, double* sine, double* cosine,
-                                     bool* decided, int count);
+void sincos_lanes_fast_only_portable(const double* x, double* sine, double* cosine, bool* decided,
+                                     int count);

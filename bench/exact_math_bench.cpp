@@ -87,8 +87,8 @@ void register_all() {
     for (const ExactMathKernels& kernel : kernels) {
       benchmark::RegisterBenchmark(("exp/" + std::string(kernel.name) + at).c_str(), BM_Exp,
                                    kernel.exp, rate);
-      benchmark::RegisterBenchmark(("sincos/" + std::string(kernel.name) + at).c_str(),
-                                   BM_Sincos, kernel.sincos, rate);
+      benchmark::RegisterBenchmark(("sincos/" + std::string(kernel.name) + at).c_str(), BM_Sincos,
+                                   kernel.sincos, rate);
     }
   }
 }

@@ -127,15 +127,16 @@ TEST(ExactMathTables, ReductionConstantsSplitTheStep) {
     mpfr_ui_div(inverse.v, 1, step, MPFR_RNDN);
     EXPECT_TRUE(same_bits(cases[c].steps_per_unit, round_to_double(inverse.v)));
     mpfr_set(rest.v, step, MPFR_RNDN);
-    for (int part = 0; part < 3; ++part) mpfr_sub_d(rest.v, rest.v, cases[c].parts[part], MPFR_RNDN);
+    for (int part = 0; part < 3; ++part)
+      mpfr_sub_d(rest.v, rest.v, cases[c].parts[part], MPFR_RNDN);
     mpfr_div(rest.v, rest.v, step, MPFR_RNDN);
     EXPECT_LT(std::fabs(mpfr_get_d(rest.v, MPFR_RNDN)), std::ldexp(1.0, -135));
     for (int part = 0; part < 2; ++part) {
       int exponent = 0;
       const double mantissa = std::frexp(cases[c].parts[part], &exponent);
       const double scaled = std::ldexp(mantissa, cases[c].part_bits);
-      EXPECT_EQ(scaled, std::trunc(scaled)) << "part " << part << " has more than "
-                                            << cases[c].part_bits << " bits";
+      EXPECT_EQ(scaled, std::trunc(scaled))
+          << "part " << part << " has more than " << cases[c].part_bits << " bits";
     }
   }
 }
@@ -157,12 +158,23 @@ TEST(ExactMathVariants, ListedWhereTheProcessorRunsThem) {
 // Arguments that reach every branch: the domains, their edges, tiny values
 // and zeros, just outside, NaN and infinities.
 std::vector<double> exp_arguments() {
-  std::vector<double> x{0.0, -0.0, -4.7, std::nextafter(-4.7, -5.0), std::nextafter(-4.7, 0.0),
-                        -0x1p-54, std::nextafter(-0x1p-54, -1.0), std::nextafter(-0x1p-54, 0.0),
-                        0x1p-60, 1e-300, -1e-300, 0.5, -5.0,
+  std::vector<double> x{0.0,
+                        -0.0,
+                        -4.7,
+                        std::nextafter(-4.7, -5.0),
+                        std::nextafter(-4.7, 0.0),
+                        -0x1p-54,
+                        std::nextafter(-0x1p-54, -1.0),
+                        std::nextafter(-0x1p-54, 0.0),
+                        0x1p-60,
+                        1e-300,
+                        -1e-300,
+                        0.5,
+                        -5.0,
                         std::numeric_limits<double>::quiet_NaN(),
                         -std::numeric_limits<double>::infinity(),
-                        std::numeric_limits<double>::denorm_min(), -std::log(100.0)};
+                        std::numeric_limits<double>::denorm_min(),
+                        -std::log(100.0)};
   std::mt19937_64 random(18);
   std::uniform_real_distribution<double> uniform(-4.7, 0.0);
   std::uniform_real_distribution<double> exponent(-60.0, 2.2);
@@ -173,11 +185,21 @@ std::vector<double> exp_arguments() {
 }
 
 std::vector<double> sincos_arguments() {
-  std::vector<double> x{0.0, -0.0, 19.1, std::nextafter(19.1, 20.0), std::nextafter(19.1, 0.0),
-                        0x1p-27, std::nextafter(0x1p-27, 0.0), 1e-300, -1e-300, -0.5, 20.0,
+  std::vector<double> x{0.0,
+                        -0.0,
+                        19.1,
+                        std::nextafter(19.1, 20.0),
+                        std::nextafter(19.1, 0.0),
+                        0x1p-27,
+                        std::nextafter(0x1p-27, 0.0),
+                        1e-300,
+                        -1e-300,
+                        -0.5,
+                        20.0,
                         std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::infinity(),
-                        std::numeric_limits<double>::denorm_min(), two_pi * 3.0348542587702925};
+                        std::numeric_limits<double>::denorm_min(),
+                        two_pi * 3.0348542587702925};
   std::mt19937_64 random(19);
   std::uniform_real_distribution<double> uniform(0.0, 19.1);
   std::uniform_real_distribution<double> exponent(-30.0, 4.25);
@@ -301,8 +323,7 @@ TEST(ExactMathFastPath, NearTheZerosOfSinAndCosTheFastPathIsRelative) {
 // path, which must then give MPFR's value.
 TEST(ExactMathFastPath, ArgumentsTheFastPathAloneMisroundsGoToTheAccuratePath) {
   const double exp_cases[] = {-0x1.756d0e8749be5p+1};
-  const double sincos_cases[] = {0x1.9e01a0f3b29c2p+1, 0x1.5e078361f86dfp+3,
-                                 0x1.f593a2c841092p+3};
+  const double sincos_cases[] = {0x1.9e01a0f3b29c2p+1, 0x1.5e078361f86dfp+3, 0x1.f593a2c841092p+3};
   const bool accurate_path_here = !std::isnan(accurate_exp(-1.0));
   for (const double x : exp_cases) {
     SCOPED_TRACE(x);

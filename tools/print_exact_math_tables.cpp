@@ -72,7 +72,8 @@ int main() {
               rounded(inverse.v, 53));
   std::printf("// ln 2 / 256 = [0] + [1] + [2]; [0] and [1] have 42 bits\n");
   print_three_parts("exp_step", step.v, 42);
-  std::printf("\n// 2^(i / 256), i = 0 .. 255\ninline constexpr DoubleDouble exp2_table[256] = {\n");
+  std::printf(
+      "\n// 2^(i / 256), i = 0 .. 255\ninline constexpr DoubleDouble exp2_table[256] = {\n");
   for (int i = 0; i < 256; ++i) {
     mpfr_set_ui(value.v, 2, MPFR_RNDN);
     mpfr_set_si(angle.v, i, MPFR_RNDN);

@@ -1,8 +1,9 @@
 # Fails if PROGRAM moves a 32-byte AVX or 64-byte AVX-512 register to or from
 # the stack with an instruction that needs that alignment (vmovaps, vmovapd,
 # vmovdqa*, vmovnt*). The Windows x64 stack is aligned to 16 bytes only; a
-# compiler that assumed more (GCC bug 54412) would crash there. Fails too if the program
-# has no AVX code at all, so the scan cannot pass by missing the kernel.
+# compiler that assumed more (GCC bug 54412) would crash there. Fails too if
+# the program has no AVX code at all, so the scan cannot pass by missing the
+# kernel.
 # Usage: cmake -DOBJDUMP=... -DPROGRAM=... -P check_avx_stack_moves.cmake
 execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${PROGRAM}
                 OUTPUT_VARIABLE code RESULT_VARIABLE result)

@@ -92,57 +92,60 @@ typename L::Mask rounding_decided(L h, L l, L e) {
 
 // Per lane, for the lane types that load tables one lane at a time:
 // k = round(x * 256 / ln 2) in [-1736, 0] from the low bits of t + shift,
-// and 2^(k / 256) = 2^m * exp2_table[i] with k = 256 m + i.
-inline void exp_table_entry(double shifted, double& t_hi, double& t_lo, double& scale) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &shifted, sizeof bits);
-  const auto k = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-  const DoubleDouble& entry = exp2_table[k & 255];
-  t_hi = entry.hi;
-  t_lo = entry.lo;
-  const std::uint64_t scale_bits = static_cast<std::uint64_t>(1023 + (k >> 8)) << 52;
-  std::memcpy(&scale, &scale_bits, sizeof scale);
+// and 2^(k / 256) = 2^m * exp2_table[i] with k = 256 m + i. The bits of 2^m:
+inline std::uint64_t exp_scale_bits(std::int32_t k) {
+  return static_cast<std::uint64_t>(1023 + (k >> 8)) << 52;
 }
 
 // j = round(x * 512 / pi) in [0, 3113]: sin and cos of j pi / 512 from the
-// first quadrant's table, turned to quadrant (j / 256) mod 4 by swaps and
-// exact negations.
-inline void sincos_table_entry(double shifted, double& s_hi, double& s_lo, double& c_hi,
-                               double& c_lo) {
+// first quadrant's entry, turned to quadrant q = (j / 256) mod 4 without a
+// branch: (sin, cos) = (s, c), (c, -s), (-s, -c), (-c, s) for q = 0 .. 3,
+// that is the pair swapped when q is odd and each sign bit flipped by an
+// exclusive or (exact). sin = entry[swap], entry[swap + 1] and
+// cos = entry[2 - swap], entry[3 - swap], with their signs.
+struct SincosLaneEntry {
+  const double* entry;  // s.hi, s.lo, c.hi, c.lo
+  std::uint32_t swap;
+  std::uint64_t sin_sign;
+  std::uint64_t cos_sign;
+};
+
+inline SincosLaneEntry sincos_lane_entry(std::uint32_t j) {
+  const std::uint32_t q = j >> 8 & 3;
+  return {&sincos_table[j & 255].sin.hi, (q & 1) * 2, static_cast<std::uint64_t>(q >> 1) << 63,
+          static_cast<std::uint64_t>((q ^ q >> 1) & 1) << 63};
+}
+
+inline double with_sign_flipped(double value, std::uint64_t sign) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits ^= sign;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+inline std::uint32_t low_bits(double shifted) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &shifted, sizeof bits);
-  const auto j = static_cast<std::uint32_t>(bits);
-  const SinCosEntry& entry = sincos_table[j & 255];
-  const DoubleDouble s = entry.sin;
-  const DoubleDouble c = entry.cos;
-  switch ((j >> 8) & 3) {
-    case 0: s_hi = s.hi, s_lo = s.lo, c_hi = c.hi, c_lo = c.lo; break;
-    case 1: s_hi = c.hi, s_lo = c.lo, c_hi = -s.hi, c_lo = -s.lo; break;
-    case 2: s_hi = -s.hi, s_lo = -s.lo, c_hi = -c.hi, c_lo = -c.lo; break;
-    default: s_hi = -c.hi, s_lo = -c.lo, c_hi = s.hi, c_lo = s.lo; break;
-  }
+  return static_cast<std::uint32_t>(bits);
 }
 
-// The lookups for lane types without a gather: one lane at a time.
-template <typename L>
-void exp_table_by_lane(L shifted, L& t_hi, L& t_lo, L& scale) {
-  double k[L::width], hi[L::width], lo[L::width], s[L::width];
-  store(k, shifted);
-  for (int i = 0; i < L::width; ++i) exp_table_entry(k[i], hi[i], lo[i], s[i]);
-  t_hi = load(L{}, hi);
-  t_lo = load(L{}, lo);
-  scale = load(L{}, s);
+inline void exp_table_entry(double shifted, double& t_hi, double& t_lo, double& scale) {
+  const auto k = static_cast<std::int32_t>(low_bits(shifted));
+  const DoubleDouble& entry = exp2_table[k & 255];
+  t_hi = entry.hi;
+  t_lo = entry.lo;
+  const std::uint64_t scale_bits = exp_scale_bits(k);
+  std::memcpy(&scale, &scale_bits, sizeof scale);
 }
 
-template <typename L>
-void sincos_table_by_lane(L shifted, L& s_hi, L& s_lo, L& c_hi, L& c_lo) {
-  double j[L::width], sh[L::width], sl[L::width], ch[L::width], cl[L::width];
-  store(j, shifted);
-  for (int i = 0; i < L::width; ++i) sincos_table_entry(j[i], sh[i], sl[i], ch[i], cl[i]);
-  s_hi = load(L{}, sh);
-  s_lo = load(L{}, sl);
-  c_hi = load(L{}, ch);
-  c_lo = load(L{}, cl);
+inline void sincos_table_entry(double shifted, double& s_hi, double& s_lo, double& c_hi,
+                               double& c_lo) {
+  const SincosLaneEntry e = sincos_lane_entry(low_bits(shifted));
+  s_hi = with_sign_flipped(e.entry[e.swap], e.sin_sign);
+  s_lo = with_sign_flipped(e.entry[e.swap + 1], e.sin_sign);
+  c_hi = with_sign_flipped(e.entry[2 - e.swap], e.cos_sign);
+  c_lo = with_sign_flipped(e.entry[3 - e.swap], e.cos_sign);
 }
 
 // e^x as h + l for x in [-4.7, -2^-54], with |h + l - e^x| < 2^-78.4 e^x

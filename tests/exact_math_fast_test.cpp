@@ -17,7 +17,6 @@
 
 #include "band_bank.h"
 #include "exact_math.h"
-#include "exact_math_accurate.h"
 #include "exact_math_tables.h"
 #include "exact_math_variants.h"
 #include "test_support.h"
@@ -324,7 +323,6 @@ TEST(ExactMathFastPath, NearTheZerosOfSinAndCosTheFastPathIsRelative) {
 TEST(ExactMathFastPath, ArgumentsTheFastPathAloneMisroundsGoToTheAccuratePath) {
   const double exp_cases[] = {-0x1.756d0e8749be5p+1};
   const double sincos_cases[] = {0x1.9e01a0f3b29c2p+1, 0x1.5e078361f86dfp+3, 0x1.f593a2c841092p+3};
-  const bool accurate_path_here = !std::isnan(accurate_exp(-1.0));
   for (const double x : exp_cases) {
     SCOPED_TRACE(x);
     double fast = 0;
@@ -332,9 +330,7 @@ TEST(ExactMathFastPath, ArgumentsTheFastPathAloneMisroundsGoToTheAccuratePath) {
     exp_lanes_fast_only_portable(&x, &fast, &decided, 1);
     EXPECT_FALSE(decided);
     EXPECT_FALSE(same_bits(fast, mpfr_exp_rn(x))) << "no longer a case the fast path misrounds";
-    if (accurate_path_here) {
-      EXPECT_TRUE(same_bits(exact_exp(x), mpfr_exp_rn(x)));
-    }
+    EXPECT_TRUE(same_bits(exact_exp(x), mpfr_exp_rn(x)));
   }
   for (const double x : sincos_cases) {
     SCOPED_TRACE(x);
@@ -345,11 +341,9 @@ TEST(ExactMathFastPath, ArgumentsTheFastPathAloneMisroundsGoToTheAccuratePath) {
     EXPECT_FALSE(decided);
     EXPECT_FALSE(same_bits(fast_sine, sine) && same_bits(fast_cosine, cosine))
         << "no longer a case the fast path misrounds";
-    if (accurate_path_here) {
-      double s = 0, c = 0;
-      exact_sincos(x, s, c);
-      EXPECT_TRUE(same_bits(s, sine) && same_bits(c, cosine));
-    }
+    double s = 0, c = 0;
+    exact_sincos(x, s, c);
+    EXPECT_TRUE(same_bits(s, sine) && same_bits(c, cosine));
   }
 }
 

@@ -37,7 +37,9 @@ std::vector<ExactMathKernels> list_exact_math_kernels() {
   if (IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != FALSE && processor_has_fma()) {
     kernels.push_back({"avx2-fma", exp_lanes_avx2_fma, sincos_lanes_avx2_fma});
   }
-  if (IsProcessorFeaturePresent(PF_AVX512F_INSTRUCTIONS_AVAILABLE) != FALSE) {
+  // The AVX-512 file also uses 256-bit AVX2 integer instructions.
+  if (IsProcessorFeaturePresent(PF_AVX512F_INSTRUCTIONS_AVAILABLE) != FALSE &&
+      IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != FALSE) {
     kernels.push_back({"avx512", exp_lanes_avx512, sincos_lanes_avx512});
   }
 #endif

@@ -146,7 +146,9 @@ TEST(ExactMathVariants, ListedWhereTheProcessorRunsThem) {
   std::vector<std::string> expected{"portable", "sse2"};
   if (linux_lists_cpu_flag("avx")) expected.push_back("avx");
   if (linux_lists_cpu_flag("avx2") && linux_lists_cpu_flag("fma")) expected.push_back("avx2-fma");
-  if (linux_lists_cpu_flag("avx512f")) expected.push_back("avx512");
+  if (linux_lists_cpu_flag("avx512f") && linux_lists_cpu_flag("avx2")) {
+    expected.push_back("avx512");
+  }
   std::vector<std::string> listed;
   for (const ExactMathKernels& kernel : exact_math_kernels_here()) listed.emplace_back(kernel.name);
   EXPECT_EQ(listed, expected);

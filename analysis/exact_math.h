@@ -3,6 +3,8 @@
 // term, and so every pixel, is the same on every OS, compiler and CPU.
 #pragma once
 
+#include <vector>
+
 // e^x for every double x in [-4.7, 0]; NaN for NaN and for x outside.
 double exact_exp(double x);
 
@@ -23,3 +25,7 @@ struct ExactMathKernels {
 
 // The fastest variant that runs here; the processor is asked once.
 ExactMathKernels fastest_exact_math();
+
+// Every variant this build has and this processor runs, slowest first (the
+// portable one always, the fastest last): for the tests and benchmarks.
+std::vector<ExactMathKernels> exact_math_kernels_here();

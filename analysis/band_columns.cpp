@@ -28,8 +28,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
-#include <limits>
+#include <cstring>
 #include <vector>
 
 #include "band_bank.h"
@@ -63,6 +64,24 @@ std::array<Range, 2> outside(Range whole, Range part) {
   return {Range{whole.first, part.first - 1}, Range{part.last + 1, whole.last}};
 }
 
+// The distances |k| of the offsets in `offsets`: a range too.
+Range distances_of(Range offsets) {
+  if (offsets.size() == 0) return empty_range;
+  if (offsets.first >= 0) return offsets;
+  if (offsets.last <= 0) return {-offsets.last, -offsets.first};
+  return {0, std::max(-offsets.first, offsets.last)};
+}
+
+// Distances whose terms are made in one call of the exp and sincos lanes.
+constexpr int batch_size = 256;
+
+// Terms at a batch of distances, envelope at index 0 .. count - 1.
+struct TermBatch {
+  std::array<double, batch_size> envelope;
+  std::array<double, batch_size> cos_phase;
+  std::array<double, batch_size> sin_phase;
+};
+
 // One band's terms at offsets `range`, stored from index 0.
 struct TermTable {
   Range range = empty_range;
@@ -70,7 +89,11 @@ struct TermTable {
   std::vector<double> cos_phase;
   std::vector<double> sin_phase;
 
-  void fill(Range offsets, double sample_rate, double period_s) {
+  // Each distance of the range is evaluated once (or copied from the band an
+  // octave below, `octave_below`, when that table holds twice the distance)
+  // and stored at +d and at -d where those offsets are in the range.
+  void fill(Range offsets, double sample_rate, double period_s, const ExactMathKernels& maths,
+            const TermTable* octave_below) {
     range = offsets;
     const auto size = static_cast<std::size_t>(offsets.size());
     if (envelope.size() < size) {
@@ -78,34 +101,87 @@ struct TermTable {
       cos_phase.resize(size);
       sin_phase.resize(size);
     }
-    // Distances whose offset +d, or -d, is in the range; those in both are
-    // evaluated once and stored twice.
-    constexpr std::int64_t no_end = std::numeric_limits<std::int64_t>::max();
-    const Range positive = intersect(offsets, {0, no_end});
-    const Range negative = intersect({-offsets.last, -offsets.first}, {1, no_end});
-    const Range both = intersect(positive, negative);
-    for (std::int64_t d = both.first; d <= both.last; ++d) {
-      const BandTerm term = band_term_at_distance(d, sample_rate, period_s);
-      store(d, term);
-      store(-d, mirrored(term));
+    const Range wanted = distances_of(offsets);
+    Range copied = empty_range;
+    const Range held = octave_below != nullptr ? distances_of(octave_below->range) : empty_range;
+    if (held.size() > 0) copied = intersect(wanted, {(held.first + 1) / 2, held.last / 2});
+    TermBatch batch;
+    for (std::int64_t first = copied.first; first <= copied.last; first += batch_size) {
+      const int count =
+          static_cast<int>(std::min<std::int64_t>(batch_size, copied.last - first + 1));
+      octave_below->take_doubled(first, count, batch);
+      store(first, count, batch);
     }
-    for (const Range only : outside(positive, both)) {
-      for (std::int64_t d = only.first; d <= only.last; ++d) {
-        store(d, band_term_at_distance(d, sample_rate, period_s));
-      }
-    }
-    for (const Range only : outside(negative, both)) {
-      for (std::int64_t d = only.first; d <= only.last; ++d) {
-        store(-d, mirrored(band_term_at_distance(d, sample_rate, period_s)));
+    for (const Range part : outside(wanted, copied)) {
+      for (std::int64_t first = part.first; first <= part.last; first += batch_size) {
+        const int count =
+            static_cast<int>(std::min<std::int64_t>(batch_size, part.last - first + 1));
+        evaluate(first, count, sample_rate, period_s, maths, batch);
+        store(first, count, batch);
       }
     }
   }
 
-  void store(std::int64_t k, const BandTerm& term) {
-    const auto at = static_cast<std::size_t>(k - range.first);
-    envelope[at] = term.envelope;
-    cos_phase[at] = term.cos_phase;
-    sin_phase[at] = term.sin_phase;
+  // The terms at distances first .. first + count - 1, by the operations of
+  // band_term_at_distance in its order; exp and sincos a batch at a time.
+  static void evaluate(std::int64_t first, int count, double sample_rate, double period_s,
+                       const ExactMathKernels& maths, TermBatch& out) {
+    std::array<double, batch_size> exponent;
+    std::array<double, batch_size> phase;
+    for (int i = 0; i < count; ++i) {
+      const double u = (static_cast<double>(first + i) / sample_rate) / period_s;
+      exponent[static_cast<std::size_t>(i)] = -0.5 * (u * u);
+      phase[static_cast<std::size_t>(i)] = two_pi * u;
+    }
+    maths.exp(exponent.data(), out.envelope.data(), count);
+    maths.sincos(phase.data(), out.sin_phase.data(), out.cos_phase.data(), count);
+    const double scale = 1.0 / std::sqrt(two_pi);
+    for (int i = 0; i < count; ++i) {
+      out.envelope[static_cast<std::size_t>(i)] = scale * out.envelope[static_cast<std::size_t>(i)];
+    }
+  }
+
+  // Terms at distances 2 first, 2 (first + 1), ...: each held at +2d, or at
+  // -2d and mirrored back.
+  void take_doubled(std::int64_t first, int count, TermBatch& out) const {
+    for (int i = 0; i < count; ++i) {
+      const std::int64_t k = 2 * (first + i);
+      const auto at = static_cast<std::size_t>(i);
+      if (k <= range.last) {
+        const auto from = static_cast<std::size_t>(k - range.first);
+        out.envelope[at] = envelope[from];
+        out.cos_phase[at] = cos_phase[from];
+        out.sin_phase[at] = sin_phase[from];
+      } else {
+        const auto from = static_cast<std::size_t>(-k - range.first);
+        out.envelope[at] = envelope[from];
+        out.cos_phase[at] = cos_phase[from];
+        out.sin_phase[at] = -sin_phase[from];
+      }
+    }
+  }
+
+  // The terms of distances first .. first + count - 1 at +d and, mirrored, at
+  // -d, wherever those offsets lie in the range.
+  void store(std::int64_t first, int count, const TermBatch& terms) {
+    const Range distances{first, first + count - 1};
+    const Range positive = intersect(distances, range);
+    for (std::int64_t d = positive.first; d <= positive.last; ++d) {
+      const auto at = static_cast<std::size_t>(d - range.first);
+      const auto from = static_cast<std::size_t>(d - first);
+      envelope[at] = terms.envelope[from];
+      cos_phase[at] = terms.cos_phase[from];
+      sin_phase[at] = terms.sin_phase[from];
+    }
+    const Range negative =
+        intersect(distances, {std::max<std::int64_t>(1, -range.last), -range.first});
+    for (std::int64_t d = negative.first; d <= negative.last; ++d) {
+      const auto at = static_cast<std::size_t>(-d - range.first);
+      const auto from = static_cast<std::size_t>(d - first);
+      envelope[at] = terms.envelope[from];
+      cos_phase[at] = terms.cos_phase[from];
+      sin_phase[at] = -terms.sin_phase[from];
+    }
   }
 };
 
@@ -141,12 +217,44 @@ struct Group {
   Range offsets;      // where at least one of the group's columns has a sample
 };
 
+constexpr int bands_per_octave = static_cast<int>(cents_per_octave / cents_per_band);
+
+// Octaves. Where f' = f(b + 48) is 2 f = 2 f(b) exactly, band b + 48's term
+// at distance d has the bits of band b's at 2d. Each operation rounds the
+// exact result to nearest (RN), and scaling by 2 commutes with RN here (no
+// overflow, no subnormal), so
+//   T' = RN(1 / f') = RN(1 / (2 f)) = RN(1 / f) / 2 = T / 2
+//   band b at 2d:      u = RN(RN(2d / sr) / T) = RN(2 RN(d / sr) / T)
+//   band b + 48 at d:  u' = RN(RN(d / sr) / T') = RN(RN(d / sr) / (T / 2))
+// (2d is exact as a double): u and u' round the same real number, so they
+// are the same double, and the envelope and phase are functions of u alone.
+// Band b's wavelet reaches 2d: K T' = RN(K T) / 2 exactly, so with
+// x = RN(RN(K T) sr), M' = trunc(x / 2) and 2 M' <= trunc(x) = M. A term is
+// copied only where band b's table holds it (it may not, where the stretch
+// or a tile cuts that table short) and evaluated otherwise.
+bool is_double_of(double upper, double lower) {
+  const double doubled = 2.0 * lower;
+  return std::memcmp(&upper, &doubled, sizeof upper) == 0;
+}
+
+// The bands from first_band on, in chains an octave apart (b, b + 48,
+// b + 96, ...) so that each band follows the one whose terms it may copy.
+// Each band's sums are its own: the order changes no bit.
+std::vector<int> octave_chains(int first_band) {
+  std::vector<int> order;
+  for (int start = first_band; start < std::min(first_band + bands_per_octave, BAND_COUNT);
+       ++start) {
+    for (int band = start; band < BAND_COUNT; band += bands_per_octave) order.push_back(band);
+  }
+  return order;
+}
+
 }  // namespace
 
 void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t sample_rate,
                           std::int32_t first_center, std::int32_t column_step, int column_count,
                           int first_band, BandMagnitudes* out, SumLanes sum_lanes,
-                          std::int32_t tile_rows) {
+                          ExactMathKernels maths, std::int32_t tile_rows) {
   first_band = std::max(first_band, 0);
   tile_rows = std::max(tile_rows, 1);
   if (column_count <= 0 || first_band >= BAND_COUNT) return;
@@ -191,10 +299,18 @@ void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t
   const std::int64_t table_capacity = 2 * std::int64_t{tile_rows};
   RowTile rows;
   TermTable table;
+  TermTable previous;  // the band summed before, an octave below within a chain
   std::vector<LaneSums> sums(groups.size());
   std::vector<Range> runs(groups.size());
-  for (int band = first_band; band < BAND_COUNT; ++band) {
+  for (const int band : octave_chains(first_band)) {
     const double period_s = 1.0 / band_frequency_hz(band);
+    // The previous band's table stays while this one fills.
+    std::swap(table, previous);
+    const int below = band - bands_per_octave;
+    const TermTable* octave_below =
+        below >= first_band && is_double_of(band_frequency_hz(band), band_frequency_hz(below))
+            ? &previous
+            : nullptr;
     const std::int64_t half_length = wavelet_half_length(reach, period_s, sr);
     const Range band_offsets{-half_length, half_length};
     // The base rows this band's groups read.
@@ -228,12 +344,12 @@ void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t
         terms_needed = hull(terms_needed, runs[g]);
       }
       if (terms_needed.size() <= table_capacity && !table.range.contains(terms_needed)) {
-        table.fill(terms_needed, sr, period_s);
+        table.fill(terms_needed, sr, period_s, maths, octave_below);
       }
       for (std::size_t g = 0; g < groups.size(); ++g) {
         const Range run = runs[g];
         if (run.size() == 0) continue;
-        if (!table.range.contains(run)) table.fill(run, sr, period_s);
+        if (!table.range.contains(run)) table.fill(run, sr, period_s, maths, octave_below);
         const auto at = static_cast<std::size_t>(run.first - table.range.first);
         sum_lanes(table.envelope.data() + at, table.cos_phase.data() + at,
                   table.sin_phase.data() + at, rows.at(groups[g].low_quad + run.first),

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "band_bank.h"
@@ -75,12 +76,34 @@ Range distances_of(Range offsets) {
 // Distances whose terms are made in one call of the exp and sincos lanes.
 constexpr int batch_size = 256;
 
-// Terms at a batch of distances, envelope at index 0 .. count - 1.
-struct TermBatch {
-  std::array<double, batch_size> envelope;
-  std::array<double, batch_size> cos_phase;
-  std::array<double, batch_size> sin_phase;
+// Where consecutive terms go: element i is the term at distance first + i.
+struct TermRun {
+  double* envelope;
+  double* cos_phase;
+  double* sin_phase;
+  TermRun from(std::int64_t i) const { return {envelope + i, cos_phase + i, sin_phase + i}; }
 };
+
+// The terms at distances first .. first + count - 1, by the operations of
+// band_term_at_distance in its order, with exp and sincos a batch at a time.
+void evaluate_terms(std::int64_t first, std::int64_t count, double sample_rate, double period_s,
+                    const ExactMathKernels& maths, TermRun out) {
+  const double scale = 1.0 / std::sqrt(two_pi);
+  std::array<double, batch_size> exponent;
+  std::array<double, batch_size> phase;
+  for (std::int64_t done = 0; done < count; done += batch_size) {
+    const int size = static_cast<int>(std::min<std::int64_t>(batch_size, count - done));
+    for (int i = 0; i < size; ++i) {
+      const double u = (static_cast<double>(first + done + i) / sample_rate) / period_s;
+      exponent[static_cast<std::size_t>(i)] = -0.5 * (u * u);
+      phase[static_cast<std::size_t>(i)] = two_pi * u;
+    }
+    const TermRun batch = out.from(done);
+    maths.exp(exponent.data(), batch.envelope, size);
+    maths.sincos(phase.data(), batch.sin_phase, batch.cos_phase, size);
+    for (int i = 0; i < size; ++i) batch.envelope[i] = scale * batch.envelope[i];
+  }
+}
 
 // One band's terms at offsets `range`, stored from index 0.
 struct TermTable {
@@ -89,9 +112,14 @@ struct TermTable {
   std::vector<double> cos_phase;
   std::vector<double> sin_phase;
 
-  // Each distance of the range is evaluated once (or copied from the band an
-  // octave below, `octave_below`, when that table holds twice the distance)
-  // and stored at +d and at -d where those offsets are in the range.
+  TermRun at(std::int64_t k) {
+    const auto i = static_cast<std::size_t>(k - range.first);
+    return {envelope.data() + i, cos_phase.data() + i, sin_phase.data() + i};
+  }
+
+  // Each distance is made once, or copied from the band an octave below
+  // (`octave_below`, where that table holds twice the distance): in place at
+  // +d where that offset is in the range, and mirrored from there to -d.
   void fill(Range offsets, double sample_rate, double period_s, const ExactMathKernels& maths,
             const TermTable* octave_below) {
     range = offsets;
@@ -101,86 +129,69 @@ struct TermTable {
       cos_phase.resize(size);
       sin_phase.resize(size);
     }
-    const Range wanted = distances_of(offsets);
+    constexpr std::int64_t no_end = std::numeric_limits<std::int64_t>::max();
+    const Range positive = intersect(offsets, {0, no_end});
+    const Range negative = intersect({-offsets.last, -offsets.first}, {1, no_end});
+    const Range both = intersect(positive, negative);
+    if (positive.size() > 0) {
+      make(positive, at(positive.first), sample_rate, period_s, maths, octave_below);
+    }
+    if (both.size() > 0) mirror(at(both.first), both.size(), at(-both.first));
+    // Distances only -d of which is in the range: made aside, a batch at a time.
+    std::array<double, 3 * batch_size> aside;
+    const TermRun batch{aside.data(), aside.data() + batch_size, aside.data() + 2 * batch_size};
+    for (const Range only : outside(negative, both)) {
+      for (std::int64_t first = only.first; first <= only.last; first += batch_size) {
+        const Range part{first, std::min(first + batch_size - 1, only.last)};
+        make(part, batch, sample_rate, period_s, maths, octave_below);
+        mirror(batch, part.size(), at(-first));
+      }
+    }
+  }
+
+  // The terms at `distances` into `out`: copied where the octave below holds
+  // twice the distance, evaluated elsewhere.
+  static void make(Range distances, TermRun out, double sample_rate, double period_s,
+                   const ExactMathKernels& maths, const TermTable* octave_below) {
     Range copied = empty_range;
-    const Range held = octave_below != nullptr ? distances_of(octave_below->range) : empty_range;
-    if (held.size() > 0) copied = intersect(wanted, {(held.first + 1) / 2, held.last / 2});
-    TermBatch batch;
-    for (std::int64_t first = copied.first; first <= copied.last; first += batch_size) {
-      const int count =
-          static_cast<int>(std::min<std::int64_t>(batch_size, copied.last - first + 1));
-      octave_below->take_doubled(first, count, batch);
-      store(first, count, batch);
+    if (octave_below != nullptr && octave_below->range.size() > 0) {
+      const Range held = distances_of(octave_below->range);
+      copied = intersect(distances, {(held.first + 1) / 2, held.last / 2});
     }
-    for (const Range part : outside(wanted, copied)) {
-      for (std::int64_t first = part.first; first <= part.last; first += batch_size) {
-        const int count =
-            static_cast<int>(std::min<std::int64_t>(batch_size, part.last - first + 1));
-        evaluate(first, count, sample_rate, period_s, maths, batch);
-        store(first, count, batch);
-      }
+    if (copied.size() > 0) {
+      octave_below->take_doubled(copied, out.from(copied.first - distances.first));
+    }
+    for (const Range part : outside(distances, copied)) {
+      if (part.size() == 0) continue;
+      evaluate_terms(part.first, part.size(), sample_rate, period_s, maths,
+                     out.from(part.first - distances.first));
     }
   }
 
-  // The terms at distances first .. first + count - 1, by the operations of
-  // band_term_at_distance in its order; exp and sincos a batch at a time.
-  static void evaluate(std::int64_t first, int count, double sample_rate, double period_s,
-                       const ExactMathKernels& maths, TermBatch& out) {
-    std::array<double, batch_size> exponent;
-    std::array<double, batch_size> phase;
-    for (int i = 0; i < count; ++i) {
-      const double u = (static_cast<double>(first + i) / sample_rate) / period_s;
-      exponent[static_cast<std::size_t>(i)] = -0.5 * (u * u);
-      phase[static_cast<std::size_t>(i)] = two_pi * u;
-    }
-    maths.exp(exponent.data(), out.envelope.data(), count);
-    maths.sincos(phase.data(), out.sin_phase.data(), out.cos_phase.data(), count);
-    const double scale = 1.0 / std::sqrt(two_pi);
-    for (int i = 0; i < count; ++i) {
-      out.envelope[static_cast<std::size_t>(i)] = scale * out.envelope[static_cast<std::size_t>(i)];
+  // Terms at distances 2d for d in `distances`: each held at +2d, or at -2d
+  // and mirrored back.
+  void take_doubled(Range distances, TermRun out) const {
+    const double* from_envelope = envelope.data();
+    const double* from_cos = cos_phase.data();
+    const double* from_sin = sin_phase.data();
+    for (std::int64_t d = distances.first; d <= distances.last; ++d) {
+      const std::int64_t k = 2 * d;
+      const auto i = static_cast<std::size_t>(d - distances.first);
+      const bool held_at_plus = k <= range.last;
+      const auto from = static_cast<std::size_t>((held_at_plus ? k : -k) - range.first);
+      out.envelope[i] = from_envelope[from];
+      out.cos_phase[i] = from_cos[from];
+      out.sin_phase[i] = held_at_plus ? from_sin[from] : -from_sin[from];
     }
   }
 
-  // Terms at distances 2 first, 2 (first + 1), ...: each held at +2d, or at
-  // -2d and mirrored back.
-  void take_doubled(std::int64_t first, int count, TermBatch& out) const {
-    for (int i = 0; i < count; ++i) {
-      const std::int64_t k = 2 * (first + i);
-      const auto at = static_cast<std::size_t>(i);
-      if (k <= range.last) {
-        const auto from = static_cast<std::size_t>(k - range.first);
-        out.envelope[at] = envelope[from];
-        out.cos_phase[at] = cos_phase[from];
-        out.sin_phase[at] = sin_phase[from];
-      } else {
-        const auto from = static_cast<std::size_t>(-k - range.first);
-        out.envelope[at] = envelope[from];
-        out.cos_phase[at] = cos_phase[from];
-        out.sin_phase[at] = -sin_phase[from];
-      }
-    }
-  }
-
-  // The terms of distances first .. first + count - 1 at +d and, mirrored, at
-  // -d, wherever those offsets lie in the range.
-  void store(std::int64_t first, int count, const TermBatch& terms) {
-    const Range distances{first, first + count - 1};
-    const Range positive = intersect(distances, range);
-    for (std::int64_t d = positive.first; d <= positive.last; ++d) {
-      const auto at = static_cast<std::size_t>(d - range.first);
-      const auto from = static_cast<std::size_t>(d - first);
-      envelope[at] = terms.envelope[from];
-      cos_phase[at] = terms.cos_phase[from];
-      sin_phase[at] = terms.sin_phase[from];
-    }
-    const Range negative =
-        intersect(distances, {std::max<std::int64_t>(1, -range.last), -range.first});
-    for (std::int64_t d = negative.first; d <= negative.last; ++d) {
-      const auto at = static_cast<std::size_t>(-d - range.first);
-      const auto from = static_cast<std::size_t>(d - first);
-      envelope[at] = terms.envelope[from];
-      cos_phase[at] = terms.cos_phase[from];
-      sin_phase[at] = -terms.sin_phase[from];
+  // The terms of `count` increasing distances from `terms` to the opposite
+  // offsets, which lie at decreasing addresses from `to` down.
+  static void mirror(TermRun terms, std::int64_t count, TermRun to) {
+    for (std::int64_t i = 0; i < count; ++i) {
+      to.envelope[-i] = terms.envelope[i];
+      to.cos_phase[-i] = terms.cos_phase[i];
+      to.sin_phase[-i] = -terms.sin_phase[i];
     }
   }
 };

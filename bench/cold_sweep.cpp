@@ -2,8 +2,11 @@
 // pays once at start-up (first touch of its buffers, code and libm). With
 // "terms", only its floor: each visible band's envelope and phase terms
 // (one exp and one sin and cos) at every distance the stretch reaches, each
-// evaluated once, nothing summed.
-// Usage: cold_sweep RATE [terms]   (prints milliseconds)
+// evaluated once, nothing summed, by the scalar functions the direct
+// analysis calls. With a name of exp and sincos lanes (maths_lanes.h: say
+// "libm", or a variant of the program's), the sweep takes those instead of
+// the fastest.
+// Usage: cold_sweep RATE [terms | LANES]   (prints milliseconds)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "band_columns.h"
 #include "band_term.h"
 #include "bench_support.h"
+#include "maths_lanes.h"
 
 namespace {
 
@@ -38,6 +42,11 @@ double evaluate_terms(const VisibleStretch& stretch) {
 int main(int argc, char** argv) {
   const int sample_rate = argc > 1 ? std::atoi(argv[1]) : 44100;
   const bool terms_only = argc > 2 && std::strcmp(argv[2], "terms") == 0;
+  ExactMathKernels maths = fastest_exact_math();
+  if (argc > 2 && !terms_only && !find_maths(argv[2], maths)) {
+    std::fprintf(stderr, "no exp and sincos lanes named %s here\n", argv[2]);
+    return 2;
+  }
   const VisibleStretch stretch = visible_stretch(sample_rate);
   const auto start = std::chrono::steady_clock::now();
   std::vector<BandMagnitudes> columns(stretch.centers.size());
@@ -47,7 +56,7 @@ int main(int argc, char** argv) {
   } else {
     analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0, 64,
                          static_cast<int>(stretch.centers.size()), stretch.first_band,
-                         columns.data());
+                         columns.data(), fastest_sum_lanes(), maths);
     result = columns[0][239];
   }
   const double ms =

@@ -1,0 +1,21 @@
+// The exp and sincos lanes a benchmark can choose by name: the program's own
+// (exact_math.h) and the C library's, which give today's terms at today's
+// cost, so that the band analysis's own work can be timed apart from the
+// functions'.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exact_math.h"
+
+// The C library's exp, and its sin and cos of one argument together (which
+// GCC makes one sincos call).
+ExactMathKernels libm_maths();
+
+// The lanes a benchmark may name: "fastest" (what the program takes),
+// "libm", and the program's variants by their own names.
+std::vector<ExactMathKernels> named_maths();
+
+// The lanes of that name; false if there are none here.
+bool find_maths(const std::string& name, ExactMathKernels& out);

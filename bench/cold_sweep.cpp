@@ -6,9 +6,12 @@
 // analysis calls. With a name of exp and sincos lanes (maths_lanes.h: say
 // "libm", or a variant of the program's), the sweep takes those instead of
 // the fastest.
-// Usage: cold_sweep RATE [terms | LANES]   (prints milliseconds)
+// Prints the milliseconds it took, and the processor time it took (which
+// leaves out the time other processes had the processor on a busy machine).
+// Usage: cold_sweep RATE [terms | LANES]
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
   }
   const VisibleStretch stretch = visible_stretch(sample_rate);
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start_cpu = std::clock();
   std::vector<BandMagnitudes> columns(stretch.centers.size());
   double result = 0.0;
   if (terms_only) {
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.3f\n", ms);
+  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - start_cpu) / CLOCKS_PER_SEC;
+  std::printf("%.3f %.3f\n", ms, cpu_ms);
   return result >= 0.0 ? 0 : 1;
 }

@@ -20,12 +20,13 @@ void libm_sincos(const double* x, double* sine, double* cosine, int count) {
 
 ExactMathKernels libm_maths() { return {"libm", libm_exp, libm_sincos}; }
 
-std::vector<ExactMathKernels> named_maths() {
-  const ExactMathKernels fastest = fastest_exact_math();
-  return {{"fastest", fastest.exp, fastest.sincos}, fastest, libm_maths()};
-}
+std::vector<ExactMathKernels> named_maths() { return {fastest_exact_math(), libm_maths()}; }
 
 bool find_maths(const std::string& name, ExactMathKernels& out) {
+  if (name == "fastest") {
+    out = fastest_exact_math();
+    return true;
+  }
   for (const ExactMathKernels& maths : named_maths()) {
     if (name == maths.name) {
       out = maths;

@@ -13,9 +13,10 @@
 // GCC makes one sincos call).
 ExactMathKernels libm_maths();
 
-// The lanes a benchmark may name: "fastest" (what the program takes),
-// "libm", and the program's variants by their own names.
+// The lanes a benchmark may name: the program's (each variant that runs
+// here, by its own name) and "libm".
 std::vector<ExactMathKernels> named_maths();
 
-// The lanes of that name; false if there are none here.
+// The lanes of that name, or "fastest" (what the program takes); false if
+// there are none here.
 bool find_maths(const std::string& name, ExactMathKernels& out);

@@ -20,7 +20,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 # Cold sweeps of each "LABEL=COMMAND" once a round, the order turning by one
-# each round; each label's median in ms and its ratio to the first label's.
+# each round; each label's median in ms and its ratio to the first label's,
+# wall-clock and processor time.
 interleaved_cold_sweeps() {
   local rate=$1 rounds=$2
   shift 2
@@ -38,13 +39,19 @@ interleaved_cold_sweeps() {
       "${words[0]}" "$rate" "${words[@]:1}" >>"$times_dir/$j"
     done
   done
-  local first=""
+  # Wall-clock and, where the build prints it, processor time.
+  local first_wall="" first_cpu=""
   for ((j = 0; j < n; ++j)); do
-    local median
-    median=$(sort -n "$times_dir/$j" | sed -n "$(((rounds + 1) / 2))p")
-    [ -n "$first" ] || first=$median
-    awk -v rate="$rate" -v label="${labels[j]}" -v t="$median" -v t0="$first" \
-      'BEGIN { printf "  %6d Hz  %-24s %8.3f ms  %.3fx\n", rate, label, t, t / t0 }'
+    local wall cpu
+    wall=$(cut -d' ' -f1 "$times_dir/$j" | sort -n | sed -n "$(((rounds + 1) / 2))p")
+    cpu=$(cut -s -d' ' -f2 "$times_dir/$j" | sort -n | sed -n "$(((rounds + 1) / 2))p")
+    [ -n "$first_wall" ] || first_wall=$wall
+    [ -n "$first_cpu" ] || first_cpu=${cpu:-0}
+    awk -v rate="$rate" -v label="${labels[j]}" -v t="$wall" -v t0="$first_wall" \
+      -v c="${cpu:-0}" -v c0="$first_cpu" 'BEGIN {
+        printf "  %6d Hz  %-24s %8.3f ms  %.3fx", rate, label, t, t / t0
+        if (c > 0 && c0 > 0) printf "   processor %8.3f ms  %.3fx", c, c / c0
+        printf "\n" }'
   done
   rm -r "$times_dir"
 }
@@ -77,8 +84,8 @@ build/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_
 echo "single cold sweep, and its floor (the terms' exp, sin and cos alone), medians of 11 fresh processes:"
 for rate in 44100 48000 96000 192000; do
   printf "  %6d Hz: %s ms, terms alone %s ms\n" "$rate" \
-    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | sort -n | sed -n 6p)" \
-    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate" terms; done | sort -n | sed -n 6p)"
+    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | cut -d' ' -f1 | sort -n | sed -n 6p)" \
+    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate" terms; done | cut -d' ' -f1 | sort -n | sed -n 6p)"
 done
 
 build/bench/first_paint build/bench/bare_window 21 build/app/tonmira_scope

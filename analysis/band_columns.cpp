@@ -74,7 +74,7 @@ Range distances_of(Range offsets) {
 }
 
 // Distances whose terms are made in one call of the exp and sincos lanes.
-constexpr int batch_size = 256;
+constexpr int batch_size = 128;
 
 // Where consecutive terms go: element i is the term at distance first + i.
 struct TermRun {
@@ -91,17 +91,23 @@ void evaluate_terms(std::int64_t first, std::int64_t count, double sample_rate, 
   const double scale = 1.0 / std::sqrt(two_pi);
   std::array<double, batch_size> exponent;
   std::array<double, batch_size> phase;
+  std::array<double, batch_size> exp_value{};
   for (std::int64_t done = 0; done < count; done += batch_size) {
     const int size = static_cast<int>(std::min<std::int64_t>(batch_size, count - done));
-    for (int i = 0; i < size; ++i) {
-      const double u = (static_cast<double>(first + done + i) / sample_rate) / period_s;
+    // Whole batches, so that the compiler may take several lanes at once;
+    // distances below 2^53 are exact as doubles, so base + i is the
+    // distance converted.
+    const auto base = static_cast<double>(first + done);
+    for (int i = 0; i < batch_size; ++i) {
+      const double u = ((base + static_cast<double>(i)) / sample_rate) / period_s;
       exponent[static_cast<std::size_t>(i)] = -0.5 * (u * u);
       phase[static_cast<std::size_t>(i)] = two_pi * u;
     }
+    maths.exp(exponent.data(), exp_value.data(), size);
+    for (int i = 0; i < batch_size; ++i) exp_value[static_cast<std::size_t>(i)] *= scale;
     const TermRun batch = out.from(done);
-    maths.exp(exponent.data(), batch.envelope, size);
+    std::copy_n(exp_value.data(), size, batch.envelope);
     maths.sincos(phase.data(), batch.sin_phase, batch.cos_phase, size);
-    for (int i = 0; i < size; ++i) batch.envelope[i] = scale * batch.envelope[i];
   }
 }
 

@@ -1,5 +1,5 @@
 // exp and sincos of every term a sweep evaluates (each band's distances
-// 0 .. M at the rate, u, exp(-u^2/2) and sincos(2 pi u)), a batch of 256 a
+// 0 .. M at the rate, u, exp(-u^2/2) and sincos(2 pi u)), a batch of 128 a
 // call, for each set of lanes a benchmark can name (maths_lanes.h): the
 // program's against the C library's. Reports the time per term.
 #include <benchmark/benchmark.h>
@@ -36,7 +36,7 @@ Arguments sweep_arguments(int sample_rate) {
 void BM_Terms(benchmark::State& state, ExactMathKernels maths) {
   const Arguments arguments = sweep_arguments(static_cast<int>(state.range(0)));
   const auto terms = static_cast<int>(arguments.phase.size());
-  constexpr int batch = 256;
+  constexpr int batch = 128;
   std::vector<double> envelope(batch);
   std::vector<double> sine(batch);
   std::vector<double> cosine(batch);

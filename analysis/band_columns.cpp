@@ -1,9 +1,14 @@
 // Why this gives the bits of analyse_bands:
 // - A band's terms depend on the offset k only, so they are computed once per
-//   band, by the same term function (band_term.h), and shared by all columns.
-//   The envelope exp(-u^2/2) is even in k, cos is even and sin odd: each
-//   distance |k| is evaluated once and mirrored, as band_term does for
-//   negative k.
+//   band and shared by all columns, by the operations of the term function
+//   (band_term.h) in its order, with exp and sincos taken for a batch of
+//   distances in one call of the lanes (exact_math.h), which give the scalar
+//   functions' bits. The envelope exp(-u^2/2) is even in k, cos is even and
+//   sin odd: each distance |k| is evaluated once and mirrored, as band_term
+//   does for negative k.
+// - Where f(b + 48) = 2 f(b) exactly, band b + 48's term at distance d is
+//   band b's at 2d, bit for bit (see is_double_of below): band b + 48 is
+//   summed right after band b and copies those terms from its table.
 // - Each column's sum runs over k in increasing order with the same add_term;
 //   columns sit in lanes, never mixed. Samples are kept as floats and widened
 //   exactly, as the direct path does.
@@ -23,7 +28,8 @@
 // rows, so the offsets of neighbouring tiles overlap by the columns' spread
 // (1536 of 32768 for the sweep) and those terms are evaluated twice. When the
 // whole stretch fits in one tile (every common rate), the rows are made once
-// for all bands and each band's terms once.
+// for all bands and each band's terms once, and an octave's copies find all
+// their terms in the band below; in tiles they find those of its last table.
 #include "band_columns.h"
 
 #include <algorithm>

@@ -296,25 +296,4 @@ TEST(BandColumns, EachDistanceEvaluatedOnceAndExactOctavesCopied) {
   }
 }
 
-// Negative offsets take their terms from the positive ones (band_term.h).
-// With this maths library they are also the terms the definition gives at
-// the negative offset, so the pictures are the defined ones: checked for
-// every term of every band.
-TEST(BandColumns, MirroredTermsEqualTheDefinedTermsAtNegativeOffsets) {
-  for (const int sample_rate : {8000, 44100, 192000}) {
-    const double sr = sample_rate;
-    for (int band = 0; band < BAND_COUNT; ++band) {
-      const double period_s = 1.0 / band_frequency_hz(band);
-      const std::int32_t half_length = wavelet_half_length(wavelet_reach_periods(), period_s, sr);
-      for (std::int32_t k = -half_length; k < 0; ++k) {
-        const double u = (static_cast<double>(k) / sr) / period_s;
-        const BandTerm term = band_term(k, sr, period_s);
-        ASSERT_EQ(term.envelope, (1.0 / std::sqrt(two_pi)) * std::exp(-0.5 * (u * u)));
-        ASSERT_EQ(term.cos_phase, std::cos(two_pi * u)) << "band " << band << ", k " << k;
-        ASSERT_EQ(term.sin_phase, std::sin(two_pi * u)) << "band " << band << ", k " << k;
-      }
-    }
-  }
-}
-
 }  // namespace

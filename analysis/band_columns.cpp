@@ -1,9 +1,14 @@
 // Why this gives the bits of analyse_bands:
 // - A band's terms depend on the offset k only, so they are computed once per
-//   band, by the same term function (band_term.h), and shared by all columns.
-//   The envelope exp(-u^2/2) is even in k, cos is even and sin odd: each
-//   distance |k| is evaluated once and mirrored, as band_term does for
-//   negative k.
+//   band and shared by all columns, by the operations of the term function
+//   (band_term.h) in its order, with exp and sincos taken for a batch of
+//   distances in one call of the lanes (exact_math.h), which give the scalar
+//   functions' bits. The envelope exp(-u^2/2) is even in k, cos is even and
+//   sin odd: each distance |k| is evaluated once and mirrored, as band_term
+//   does for negative k.
+// - Where f(b + 48) = 2 f(b) exactly, band b + 48's term at distance d is
+//   band b's at 2d, bit for bit (see is_double_of below): band b + 48 is
+//   summed right after band b and copies those terms from its table.
 // - Each column's sum runs over k in increasing order with the same add_term;
 //   columns sit in lanes, never mixed. Samples are kept as floats and widened
 //   exactly, as the direct path does.
@@ -23,12 +28,15 @@
 // rows, so the offsets of neighbouring tiles overlap by the columns' spread
 // (1536 of 32768 for the sweep) and those terms are evaluated twice. When the
 // whole stretch fits in one tile (every common rate), the rows are made once
-// for all bands and each band's terms once.
+// for all bands and each band's terms once, and an octave's copies find all
+// their terms in the band below; in tiles they find those of its last table.
 #include "band_columns.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -63,6 +71,52 @@ std::array<Range, 2> outside(Range whole, Range part) {
   return {Range{whole.first, part.first - 1}, Range{part.last + 1, whole.last}};
 }
 
+// The distances |k| of the offsets in `offsets`: a range too.
+Range distances_of(Range offsets) {
+  if (offsets.size() == 0) return empty_range;
+  if (offsets.first >= 0) return offsets;
+  if (offsets.last <= 0) return {-offsets.last, -offsets.first};
+  return {0, std::max(-offsets.first, offsets.last)};
+}
+
+// Distances whose terms are made in one call of the exp and sincos lanes.
+constexpr int batch_size = 128;
+
+// Where consecutive terms go: element i is the term at distance first + i.
+struct TermRun {
+  double* envelope;
+  double* cos_phase;
+  double* sin_phase;
+  TermRun from(std::int64_t i) const { return {envelope + i, cos_phase + i, sin_phase + i}; }
+};
+
+// The terms at distances first .. first + count - 1, by the operations of
+// band_term_at_distance in its order, with exp and sincos a batch at a time.
+void evaluate_terms(std::int64_t first, std::int64_t count, double sample_rate, double period_s,
+                    const ExactMathKernels& maths, TermRun out) {
+  const double scale = 1.0 / std::sqrt(two_pi);
+  std::array<double, batch_size> exponent;
+  std::array<double, batch_size> phase;
+  std::array<double, batch_size> exp_value{};
+  for (std::int64_t done = 0; done < count; done += batch_size) {
+    const int size = static_cast<int>(std::min<std::int64_t>(batch_size, count - done));
+    // Whole batches, so that the compiler may take several lanes at once;
+    // distances below 2^53 are exact as doubles, so base + i is the
+    // distance converted.
+    const auto base = static_cast<double>(first + done);
+    for (int i = 0; i < batch_size; ++i) {
+      const double u = ((base + static_cast<double>(i)) / sample_rate) / period_s;
+      exponent[static_cast<std::size_t>(i)] = -0.5 * (u * u);
+      phase[static_cast<std::size_t>(i)] = two_pi * u;
+    }
+    maths.exp(exponent.data(), exp_value.data(), size);
+    for (int i = 0; i < batch_size; ++i) exp_value[static_cast<std::size_t>(i)] *= scale;
+    const TermRun batch = out.from(done);
+    std::copy_n(exp_value.data(), size, batch.envelope);
+    maths.sincos(phase.data(), batch.sin_phase, batch.cos_phase, size);
+  }
+}
+
 // One band's terms at offsets `range`, stored from index 0.
 struct TermTable {
   Range range = empty_range;
@@ -70,7 +124,16 @@ struct TermTable {
   std::vector<double> cos_phase;
   std::vector<double> sin_phase;
 
-  void fill(Range offsets, double sample_rate, double period_s) {
+  TermRun at(std::int64_t k) {
+    const auto i = static_cast<std::size_t>(k - range.first);
+    return {envelope.data() + i, cos_phase.data() + i, sin_phase.data() + i};
+  }
+
+  // Each distance is made once, or copied from the band an octave below
+  // (`octave_below`, where that table holds twice the distance): in place at
+  // +d where that offset is in the range, and mirrored from there to -d.
+  void fill(Range offsets, double sample_rate, double period_s, const ExactMathKernels& maths,
+            const TermTable* octave_below) {
     range = offsets;
     const auto size = static_cast<std::size_t>(offsets.size());
     if (envelope.size() < size) {
@@ -78,34 +141,70 @@ struct TermTable {
       cos_phase.resize(size);
       sin_phase.resize(size);
     }
-    // Distances whose offset +d, or -d, is in the range; those in both are
-    // evaluated once and stored twice.
     constexpr std::int64_t no_end = std::numeric_limits<std::int64_t>::max();
     const Range positive = intersect(offsets, {0, no_end});
     const Range negative = intersect({-offsets.last, -offsets.first}, {1, no_end});
     const Range both = intersect(positive, negative);
-    for (std::int64_t d = both.first; d <= both.last; ++d) {
-      const BandTerm term = band_term_at_distance(d, sample_rate, period_s);
-      store(d, term);
-      store(-d, mirrored(term));
+    if (positive.size() > 0) {
+      make(positive, at(positive.first), sample_rate, period_s, maths, octave_below);
     }
-    for (const Range only : outside(positive, both)) {
-      for (std::int64_t d = only.first; d <= only.last; ++d) {
-        store(d, band_term_at_distance(d, sample_rate, period_s));
-      }
-    }
+    if (both.size() > 0) mirror(at(both.first), both.size(), at(-both.first));
+    // Distances only -d of which is in the range: made aside, a batch at a time.
+    std::array<double, 3 * batch_size> aside;
+    const TermRun batch{aside.data(), aside.data() + batch_size, aside.data() + 2 * batch_size};
     for (const Range only : outside(negative, both)) {
-      for (std::int64_t d = only.first; d <= only.last; ++d) {
-        store(-d, mirrored(band_term_at_distance(d, sample_rate, period_s)));
+      for (std::int64_t first = only.first; first <= only.last; first += batch_size) {
+        const Range part{first, std::min(first + batch_size - 1, only.last)};
+        make(part, batch, sample_rate, period_s, maths, octave_below);
+        mirror(batch, part.size(), at(-first));
       }
     }
   }
 
-  void store(std::int64_t k, const BandTerm& term) {
-    const auto at = static_cast<std::size_t>(k - range.first);
-    envelope[at] = term.envelope;
-    cos_phase[at] = term.cos_phase;
-    sin_phase[at] = term.sin_phase;
+  // The terms at `distances` into `out`: copied where the octave below holds
+  // twice the distance, evaluated elsewhere.
+  static void make(Range distances, TermRun out, double sample_rate, double period_s,
+                   const ExactMathKernels& maths, const TermTable* octave_below) {
+    Range copied = empty_range;
+    if (octave_below != nullptr && octave_below->range.size() > 0) {
+      const Range held = distances_of(octave_below->range);
+      copied = intersect(distances, {(held.first + 1) / 2, held.last / 2});
+    }
+    if (copied.size() > 0) {
+      octave_below->take_doubled(copied, out.from(copied.first - distances.first));
+    }
+    for (const Range part : outside(distances, copied)) {
+      if (part.size() == 0) continue;
+      evaluate_terms(part.first, part.size(), sample_rate, period_s, maths,
+                     out.from(part.first - distances.first));
+    }
+  }
+
+  // Terms at distances 2d for d in `distances`: each held at +2d, or at -2d
+  // and mirrored back.
+  void take_doubled(Range distances, TermRun out) const {
+    const double* from_envelope = envelope.data();
+    const double* from_cos = cos_phase.data();
+    const double* from_sin = sin_phase.data();
+    for (std::int64_t d = distances.first; d <= distances.last; ++d) {
+      const std::int64_t k = 2 * d;
+      const auto i = static_cast<std::size_t>(d - distances.first);
+      const bool held_at_plus = k <= range.last;
+      const auto from = static_cast<std::size_t>((held_at_plus ? k : -k) - range.first);
+      out.envelope[i] = from_envelope[from];
+      out.cos_phase[i] = from_cos[from];
+      out.sin_phase[i] = held_at_plus ? from_sin[from] : -from_sin[from];
+    }
+  }
+
+  // The terms of `count` increasing distances from `terms` to the opposite
+  // offsets, which lie at decreasing addresses from `to` down.
+  static void mirror(TermRun terms, std::int64_t count, TermRun to) {
+    for (std::int64_t i = 0; i < count; ++i) {
+      to.envelope[-i] = terms.envelope[i];
+      to.cos_phase[-i] = terms.cos_phase[i];
+      to.sin_phase[-i] = -terms.sin_phase[i];
+    }
   }
 };
 
@@ -141,12 +240,44 @@ struct Group {
   Range offsets;      // where at least one of the group's columns has a sample
 };
 
+constexpr int bands_per_octave = static_cast<int>(cents_per_octave / cents_per_band);
+
+// Octaves. Where f' = f(b + 48) is 2 f = 2 f(b) exactly, band b + 48's term
+// at distance d has the bits of band b's at 2d. Each operation rounds the
+// exact result to nearest (RN), and scaling by 2 commutes with RN here (no
+// overflow, no subnormal), so
+//   T' = RN(1 / f') = RN(1 / (2 f)) = RN(1 / f) / 2 = T / 2
+//   band b at 2d:      u = RN(RN(2d / sr) / T) = RN(2 RN(d / sr) / T)
+//   band b + 48 at d:  u' = RN(RN(d / sr) / T') = RN(RN(d / sr) / (T / 2))
+// (2d is exact as a double): u and u' round the same real number, so they
+// are the same double, and the envelope and phase are functions of u alone.
+// Band b's wavelet reaches 2d: K T' = RN(K T) / 2 exactly, so with
+// x = RN(RN(K T) sr), M' = trunc(x / 2) and 2 M' <= trunc(x) = M. A term is
+// copied only where band b's table holds it (it may not, where the stretch
+// or a tile cuts that table short) and evaluated otherwise.
+bool is_double_of(double upper, double lower) {
+  const double doubled = 2.0 * lower;
+  return std::memcmp(&upper, &doubled, sizeof upper) == 0;
+}
+
+// The bands from first_band on, in chains an octave apart (b, b + 48,
+// b + 96, ...) so that each band follows the one whose terms it may copy.
+// Each band's sums are its own: the order changes no bit.
+std::vector<int> octave_chains(int first_band) {
+  std::vector<int> order;
+  for (int start = first_band; start < std::min(first_band + bands_per_octave, BAND_COUNT);
+       ++start) {
+    for (int band = start; band < BAND_COUNT; band += bands_per_octave) order.push_back(band);
+  }
+  return order;
+}
+
 }  // namespace
 
 void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t sample_rate,
                           std::int32_t first_center, std::int32_t column_step, int column_count,
                           int first_band, BandMagnitudes* out, SumLanes sum_lanes,
-                          std::int32_t tile_rows) {
+                          ExactMathKernels maths, std::int32_t tile_rows) {
   first_band = std::max(first_band, 0);
   tile_rows = std::max(tile_rows, 1);
   if (column_count <= 0 || first_band >= BAND_COUNT) return;
@@ -191,10 +322,18 @@ void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t
   const std::int64_t table_capacity = 2 * std::int64_t{tile_rows};
   RowTile rows;
   TermTable table;
+  TermTable previous;  // the band summed before, an octave below within a chain
   std::vector<LaneSums> sums(groups.size());
   std::vector<Range> runs(groups.size());
-  for (int band = first_band; band < BAND_COUNT; ++band) {
+  for (const int band : octave_chains(first_band)) {
     const double period_s = 1.0 / band_frequency_hz(band);
+    // The previous band's table stays while this one fills.
+    std::swap(table, previous);
+    const int below = band - bands_per_octave;
+    const TermTable* octave_below =
+        below >= first_band && is_double_of(band_frequency_hz(band), band_frequency_hz(below))
+            ? &previous
+            : nullptr;
     const std::int64_t half_length = wavelet_half_length(reach, period_s, sr);
     const Range band_offsets{-half_length, half_length};
     // The base rows this band's groups read.
@@ -228,12 +367,12 @@ void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t
         terms_needed = hull(terms_needed, runs[g]);
       }
       if (terms_needed.size() <= table_capacity && !table.range.contains(terms_needed)) {
-        table.fill(terms_needed, sr, period_s);
+        table.fill(terms_needed, sr, period_s, maths, octave_below);
       }
       for (std::size_t g = 0; g < groups.size(); ++g) {
         const Range run = runs[g];
         if (run.size() == 0) continue;
-        if (!table.range.contains(run)) table.fill(run, sr, period_s);
+        if (!table.range.contains(run)) table.fill(run, sr, period_s, maths, octave_below);
         const auto at = static_cast<std::size_t>(run.first - table.range.first);
         sum_lanes(table.envelope.data() + at, table.cos_phase.data() + at,
                   table.sin_phase.data() + at, rows.at(groups[g].low_quad + run.first),

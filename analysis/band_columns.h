@@ -5,22 +5,24 @@
 #include <cstdint>
 
 #include "analysis.h"
+#include "exact_math.h"
 #include "lane_sums.h"
 
 // Rows of the stretch (one sample for each column of a quad) walked at a
-// time. Memory beyond the output is at most about 64 bytes per tile row
-// (16 for the row, 48 for the terms of up to two rows' offsets), 2 MB by
-// default, whatever the stretch.
+// time. Memory beyond the output is at most about 112 bytes per tile row
+// (16 for the row, 96 for the terms of up to two rows' offsets, for a band
+// and the band an octave below it), 3.5 MB by default, whatever the stretch.
 inline constexpr std::int32_t default_tile_rows = 1 << 15;
 
 // Column i sits at position first_center + i * column_step of the stretch.
 // Bands first_band .. 239 of out[i] are set to what
 // analyse_bands(samples, that position, count, sample_rate, out[i]) gives;
 // bands below first_band are left as they are. Reads only
-// samples[0 .. count - 1]. Any kernel that runs here and any tile size
-// (>= 1 row) give the same bits.
+// samples[0 .. count - 1]. Any kernels that run here (the sums' and the
+// exp and sincos lanes') and any tile size (>= 1 row) give the same bits.
 void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t sample_rate,
                           std::int32_t first_center, std::int32_t column_step, int column_count,
                           int first_band, BandMagnitudes* out,
                           SumLanes sum_lanes = fastest_sum_lanes(),
+                          ExactMathKernels maths = fastest_exact_math(),
                           std::int32_t tile_rows = default_tile_rows);

@@ -5,9 +5,75 @@
 # length (up to a sparse 10 GB RF64 file; needs ~1.3 GB in /tmp); then the
 # fast path at the largest rate (several minutes: the longest stretch sums
 # about 10^11 terms).
+#
+#   scripts/bench.sh --against BEFORE_BUILD [ROUNDS] [LANES...]
+#
+# compares this build with another build of the program (say, the commit
+# before a change, built in its own worktree): cold sweeps at 44.1 and
+# 192 kHz, each program's and, for this build, the sweep with each named
+# set of exp and sincos lanes (bench/maths_lanes.h: "libm", a variant), in
+# fresh processes interleaved round by round (ROUNDS, 41 by default), with
+# medians and ratios to the build before; then the first paint of both
+# against a bare Xlib window, interleaved (21 runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+
+# Cold sweeps of each "LABEL=COMMAND" once a round, the order turning by one
+# each round; each label's median in ms and its ratio to the first label's,
+# wall-clock and processor time.
+interleaved_cold_sweeps() {
+  local rate=$1 rounds=$2
+  shift 2
+  local labels=() commands=() times_dir
+  times_dir=$(mktemp -d)
+  for pair in "$@"; do
+    labels+=("${pair%%=*}")
+    commands+=("${pair#*=}")
+  done
+  local n=${#labels[@]}
+  for ((round = 0; round < rounds; ++round)); do
+    for ((i = 0; i < n; ++i)); do
+      local j=$(((i + round) % n)) words
+      read -r -a words <<<"${commands[j]}"
+      "${words[0]}" "$rate" "${words[@]:1}" >>"$times_dir/$j"
+    done
+  done
+  # Wall-clock and, where the build prints it, processor time.
+  local first_wall="" first_cpu=""
+  for ((j = 0; j < n; ++j)); do
+    local wall cpu
+    wall=$(cut -d' ' -f1 "$times_dir/$j" | sort -n | sed -n "$(((rounds + 1) / 2))p")
+    cpu=$(cut -s -d' ' -f2 "$times_dir/$j" | sort -n | sed -n "$(((rounds + 1) / 2))p")
+    [ -n "$first_wall" ] || first_wall=$wall
+    [ -n "$first_cpu" ] || first_cpu=${cpu:-0}
+    awk -v rate="$rate" -v label="${labels[j]}" -v t="$wall" -v t0="$first_wall" \
+      -v c="${cpu:-0}" -v c0="$first_cpu" 'BEGIN {
+        printf "  %6d Hz  %-24s %8.3f ms  %.3fx", rate, label, t, t / t0
+        if (c > 0 && c0 > 0) printf "   processor %8.3f ms  %.3fx", c, c / c0
+        printf "\n" }'
+  done
+  rm -r "$times_dir"
+}
+
+if [ "${1:-}" = "--against" ]; then
+  before=$2
+  rounds=${3:-41}
+  shift $(($# < 3 ? $# : 3))
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j "$(nproc)" --target cold_sweep first_paint bare_window tonmira_scope
+  cmake --build "$before" -j "$(nproc)" --target cold_sweep tonmira_scope
+  echo "cold sweep, medians of $rounds interleaved fresh processes (load: $(cut -d' ' -f1-3 /proc/loadavg)):"
+  for rate in 44100 192000; do
+    sweeps=("before=$before/bench/cold_sweep" "after=build/bench/cold_sweep")
+    for lanes in "$@"; do sweeps+=("after, $lanes lanes=build/bench/cold_sweep $lanes"); done
+    interleaved_cold_sweeps "$rate" "$rounds" "${sweeps[@]}"
+  done
+  build/bench/first_paint build/bench/bare_window 21 "$before/app/tonmira_scope" \
+    build/app/tonmira_scope
+  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint bare_window \
   startup_by_length huge_rate_bench tonmira_scope
@@ -18,8 +84,8 @@ build/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_
 echo "single cold sweep, and its floor (the terms' exp, sin and cos alone), medians of 11 fresh processes:"
 for rate in 44100 48000 96000 192000; do
   printf "  %6d Hz: %s ms, terms alone %s ms\n" "$rate" \
-    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | sort -n | sed -n 6p)" \
-    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate" terms; done | sort -n | sed -n 6p)"
+    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | cut -d' ' -f1 | sort -n | sed -n 6p)" \
+    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate" terms; done | cut -d' ' -f1 | sort -n | sed -n 6p)"
 done
 
 build/bench/first_paint build/bench/bare_window 21 build/app/tonmira_scope

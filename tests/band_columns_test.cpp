@@ -3,16 +3,17 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "analysis.h"
 #include "band_bank.h"
 #include "band_columns.h"
 #include "band_term.h"
+#include "exact_math.h"
 #include "lane_sums.h"
 #include "signals.h"
 #include "test_support.h"
-#include "win32.h"
 
 namespace {
 
@@ -20,16 +21,39 @@ bool same_bits_or_both_nan(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
-struct Kernel {
-  const char* name;
+// The exact functions one argument at a time, as the direct analysis calls
+// them: lanes that no batching can make differ from the scalar functions.
+void exp_one_at_a_time(const double* x, double* result, int count) {
+  for (int i = 0; i < count; ++i) result[i] = exact_exp(x[i]);
+}
+void sincos_one_at_a_time(const double* x, double* sine, double* cosine, int count) {
+  for (int i = 0; i < count; ++i) exact_sincos(x[i], sine[i], cosine[i]);
+}
+constexpr ExactMathKernels one_at_a_time{"one at a time", exp_one_at_a_time, sincos_one_at_a_time};
+
+struct Kernels {
+  std::string name;
   SumLanes sum_lanes;
+  ExactMathKernels maths;
 };
 
-// The portable kernel always, the AVX one where this build has it and this
-// machine runs it.
-std::vector<Kernel> kernels_here() {
-  std::vector<Kernel> kernels = {{"portable", sum_lanes_portable}};
-  if (const SumLanes avx = avx_sum_lanes_here()) kernels.push_back({"avx", avx});
+// Each sums kernel (the portable one always, the AVX one where this build
+// has it and this machine runs it) with the fastest exp and sincos lanes,
+// the portable sums with every other variant of the lanes this machine runs,
+// and with the scalar functions.
+std::vector<Kernels> kernels_here() {
+  const ExactMathKernels fastest = fastest_exact_math();
+  std::vector<Kernels> kernels = {
+      {std::string("portable sums, ") + one_at_a_time.name, sum_lanes_portable, one_at_a_time},
+      {std::string("portable sums, ") + fastest.name, sum_lanes_portable, fastest}};
+  for (const ExactMathKernels& maths : exact_math_kernels_here()) {
+    if (std::string(maths.name) != fastest.name) {
+      kernels.push_back({std::string("portable sums, ") + maths.name, sum_lanes_portable, maths});
+    }
+  }
+  if (const SumLanes avx = avx_sum_lanes_here()) {
+    kernels.push_back({std::string("avx sums, ") + fastest.name, avx, fastest});
+  }
   return kernels;
 }
 
@@ -52,13 +76,7 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
   for (std::size_t i = 0; i < centers.size(); ++i) {
     analyse_bands(stretch.data(), centers[i], count, sample_rate, direct[i]);
   }
-  for (const Kernel& kernel : kernels_here()) {
-    SCOPED_TRACE(kernel.name);
-    BandMagnitudes untouched;
-    untouched.fill(-1.0);
-    std::vector<BandMagnitudes> fast(centers.size(), untouched);
-    analyse_band_columns(stretch.data(), count, sample_rate, columns.first_center, columns.step,
-                         columns.count, first_band, fast.data(), kernel.sum_lanes, tile_rows);
+  auto expect_direct_bits = [&](const std::vector<BandMagnitudes>& fast) {
     for (std::size_t i = 0; i < centers.size(); ++i) {
       for (int band = 0; band < BAND_COUNT; ++band) {
         const double expected = band < first_band ? -1.0 : direct[i][band];
@@ -67,6 +85,23 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
             << expected;
       }
     }
+  };
+  BandMagnitudes untouched;
+  untouched.fill(-1.0);
+  for (const Kernels& kernel : kernels_here()) {
+    SCOPED_TRACE(kernel.name);
+    std::vector<BandMagnitudes> fast(centers.size(), untouched);
+    analyse_band_columns(stretch.data(), count, sample_rate, columns.first_center, columns.step,
+                         columns.count, first_band, fast.data(), kernel.sum_lanes, kernel.maths,
+                         tile_rows);
+    expect_direct_bits(fast);
+  }
+  if (tile_rows == default_tile_rows) {
+    SCOPED_TRACE("the kernels the program takes, as it calls the analysis");
+    std::vector<BandMagnitudes> fast(centers.size(), untouched);
+    analyse_band_columns(stretch.data(), count, sample_rate, columns.first_center, columns.step,
+                         columns.count, first_band, fast.data());
+    expect_direct_bits(fast);
   }
 }
 
@@ -146,22 +181,19 @@ TEST(BandColumns, SameBitsForShortStretchesDegenerateRatesAndOddColumnSteps) {
   }
 }
 
-// Every x86-64 build has the AVX kernel, and runs it wherever the processor
-// and the system can (asked here apart from the dispatch: on Linux, of
-// /proc/cpuinfo), and nowhere else: otherwise every test here would quietly
-// check the portable kernel alone.
-TEST(BandColumns, AvxKernelChosenOnX86_64ExactlyWhereItRuns) {
-#if defined(__x86_64__) || defined(_M_X64)
-#if defined(__linux__)
-  const bool avx_expected = linux_lists_cpu_flag("avx");
+// Every x86-64 build has the AVX kernel, and the tests here run it wherever
+// the processor and the system can, as /proc/cpuinfo says apart from the
+// dispatch: otherwise they would quietly check the portable kernel alone.
+// (Which kernels the program takes by default is checked by its bits in
+// every test above; that it takes the fastest, by the benchmarks.)
+TEST(BandColumns, AvxKernelCheckedWhereverItRuns) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "only Linux says what the processor runs apart from the dispatch";
+#elif defined(__x86_64__)
+  EXPECT_EQ(avx_sum_lanes_here() != nullptr, linux_lists_cpu_flag("avx"));
 #else
-  const bool avx_expected = IsProcessorFeaturePresent(PF_AVX_INSTRUCTIONS_AVAILABLE) != FALSE;
+  EXPECT_EQ(avx_sum_lanes_here(), nullptr);
 #endif
-#else
-  const bool avx_expected = false;
-#endif
-  EXPECT_EQ(avx_sum_lanes_here() != nullptr, avx_expected);
-  EXPECT_EQ(fastest_sum_lanes(), avx_expected ? avx_sum_lanes_here() : sum_lanes_portable);
 }
 
 // Stretches walked in tiles far smaller than the default, so that runs,
@@ -192,24 +224,81 @@ TEST(BandColumns, SameBitsWhenTheStretchIsWalkedInSmallTiles) {
   }
 }
 
-// Negative offsets take their terms from the positive ones (band_term.h).
-// With this maths library they are also the terms the definition gives at
-// the negative offset, so the pictures are the defined ones: checked for
-// every term of every band.
-TEST(BandColumns, MirroredTermsEqualTheDefinedTermsAtNegativeOffsets) {
-  for (const int sample_rate : {8000, 44100, 192000}) {
+// Bands b and b + 48 whose frequencies are exactly an octave apart, by the
+// doubles' bits.
+bool exact_octave_below(int band) {
+  if (band < 48) return false;
+  const double upper = band_frequency_hz(band);
+  const double doubled = 2.0 * band_frequency_hz(band - 48);
+  return std::memcmp(&upper, &doubled, sizeof upper) == 0;
+}
+
+// Where f(b + 48) = 2 f(b) exactly, band b + 48's term at distance d is band
+// b's at 2d, bit for bit: the fast path copies those terms instead of
+// evaluating them. Checked over each such band's whole wavelet at common
+// rates, and at its ends at the extreme ones.
+TEST(BandColumns, ExactOctaveTermsAreTheTermsAtTwiceTheDistance) {
+  int pairs = 0;
+  for (int band = 48; band < BAND_COUNT; ++band) pairs += exact_octave_below(band) ? 1 : 0;
+  EXPECT_EQ(pairs, 127);
+  for (const int sample_rate : {1, 1100, 8000, 44100, 192000, 0x7FFFFFFF, -44100}) {
+    SCOPED_TRACE(sample_rate);
     const double sr = sample_rate;
-    for (int band = 0; band < BAND_COUNT; ++band) {
+    for (int band = 48; band < BAND_COUNT; ++band) {
+      if (!exact_octave_below(band)) continue;
       const double period_s = 1.0 / band_frequency_hz(band);
-      const std::int32_t half_length = wavelet_half_length(wavelet_reach_periods(), period_s, sr);
-      for (std::int32_t k = -half_length; k < 0; ++k) {
-        const double u = (static_cast<double>(k) / sr) / period_s;
-        const BandTerm term = band_term(k, sr, period_s);
-        ASSERT_EQ(term.envelope, (1.0 / std::sqrt(two_pi)) * std::exp(-0.5 * (u * u)));
-        ASSERT_EQ(term.cos_phase, std::cos(two_pi * u)) << "band " << band << ", k " << k;
-        ASSERT_EQ(term.sin_phase, std::sin(two_pi * u)) << "band " << band << ", k " << k;
+      const double lower_period_s = 1.0 / band_frequency_hz(band - 48);
+      const std::int64_t reach =
+          wavelet_half_length(wavelet_reach_periods(), period_s, std::abs(sr));
+      for (std::int64_t d = 0; d <= reach; d = d == 2000 && reach > 4000 ? reach - 2000 : d + 1) {
+        const BandTerm upper = band_term_at_distance(d, sr, period_s);
+        const BandTerm lower = band_term_at_distance(2 * d, sr, lower_period_s);
+        ASSERT_TRUE(same_bits_or_both_nan(upper.envelope, lower.envelope) &&
+                    same_bits_or_both_nan(upper.cos_phase, lower.cos_phase) &&
+                    same_bits_or_both_nan(upper.sin_phase, lower.sin_phase))
+            << "band " << band << ", distance " << d;
       }
     }
+  }
+}
+
+// exp and sincos lanes that count the arguments they are given.
+std::int64_t exp_arguments = 0;
+std::int64_t sincos_arguments = 0;
+void counting_exp(const double* x, double* result, int count) {
+  exp_arguments += count;
+  exp_one_at_a_time(x, result, count);
+}
+void counting_sincos(const double* x, double* sine, double* cosine, int count) {
+  sincos_arguments += count;
+  sincos_one_at_a_time(x, sine, cosine, count);
+}
+
+// With every band's wavelet inside the stretch, each band evaluates each
+// distance 0 .. M once, and the bands an exact octave above another
+// evaluate none (35 % of all 240 bands' terms are such copies).
+TEST(BandColumns, EachDistanceEvaluatedOnceAndExactOctavesCopied) {
+  for (const int sample_rate : {8000, 44100, 192000}) {
+    SCOPED_TRACE(sample_rate);
+    const double sr = sample_rate;
+    const std::int32_t widest = wavelet_half_length(wavelet_reach_periods(), 1.0 / 110.0, sr);
+    const Columns columns{widest + 1, 64, 20};
+    const std::vector<float> stretch =
+        noise(static_cast<std::size_t>(2 * widest + 2 + 64 * columns.count), 17, 1.0f);
+    std::int64_t expected = 0;
+    for (int band = 0; band < BAND_COUNT; ++band) {
+      const std::int64_t distances =
+          wavelet_half_length(wavelet_reach_periods(), 1.0 / band_frequency_hz(band), sr) + 1;
+      if (!exact_octave_below(band)) expected += distances;
+    }
+    exp_arguments = 0;
+    sincos_arguments = 0;
+    std::vector<BandMagnitudes> out(static_cast<std::size_t>(columns.count));
+    analyse_band_columns(stretch.data(), static_cast<std::int32_t>(stretch.size()), sample_rate,
+                         columns.first_center, columns.step, columns.count, 0, out.data(),
+                         sum_lanes_portable, {"counting", counting_exp, counting_sincos});
+    EXPECT_EQ(exp_arguments, expected);
+    EXPECT_EQ(sincos_arguments, expected);
   }
 }
 

@@ -1,0 +1,41 @@
+#include "maths_lanes.h"
+
+#include <cmath>
+
+namespace {
+
+void libm_exp(const double* x, double* result, int count) {
+  for (int i = 0; i < count; ++i) result[i] = std::exp(x[i]);
+}
+
+void libm_sincos(const double* x, double* sine, double* cosine, int count) {
+  for (int i = 0; i < count; ++i) {
+    const double phase = x[i];
+    cosine[i] = std::cos(phase);
+    sine[i] = std::sin(phase);
+  }
+}
+
+}  // namespace
+
+ExactMathKernels libm_maths() { return {"libm", libm_exp, libm_sincos}; }
+
+std::vector<ExactMathKernels> named_maths() {
+  std::vector<ExactMathKernels> all = exact_math_kernels_here();
+  all.push_back(libm_maths());
+  return all;
+}
+
+bool find_maths(const std::string& name, ExactMathKernels& out) {
+  if (name == "fastest") {
+    out = fastest_exact_math();
+    return true;
+  }
+  for (const ExactMathKernels& maths : named_maths()) {
+    if (name == maths.name) {
+      out = maths;
+      return true;
+    }
+  }
+  return false;
+}

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ clang libclang-rt-dev libgtest-dev libbenchmark-dev libx11-dev libxfixes-dev xvfb sox ffmpeg
   python3 python3-soundfile  # libsndfile for the tool-recording tests
+  libmpfr-dev  # MPFR: the tests' oracle for the program's exp, sin and cos
   # The Windows program and its tests: MinGW-w64 (GCC, posix threads; its
   # binutils for objdump), lld for clang's Windows build, GoogleTest's
   # sources to build for Windows, and Wine to run them.

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "exact_math.h"
 #include "exact_math_accurate.h"
-#include "exact_math_variants.h"
+#include "exact_math_stand_in.h"
 
 namespace {
 
@@ -57,13 +58,28 @@ void ExactMathCheck::compare(const std::string& function, const std::vector<doub
   }
 }
 
-void ExactMathCheck::exp(const ExpCases& cases) {
+void ExactMathCheck::exp(const ExpCases& cases, ExpCases& undecided) {
   const std::vector<double>& x = cases.x;
   const std::vector<double>& expected = cases.expected;
   std::vector<double> got(x.size());
+  std::unique_ptr<bool[]> decided(new bool[x.size()]);
+  in_runs(x.size(), [&](std::size_t start, int count) {
+    exp_lanes_fast_only_portable(x.data() + start, got.data() + start, decided.get() + start,
+                                 count);
+  });
+  ExpCases fast;
+  std::vector<double> fast_got;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    ExpCases& to = decided[i] ? fast : undecided;
+    to.x.push_back(x[i]);
+    to.expected.push_back(expected[i]);
+    if (decided[i]) fast_got.push_back(got[i]);
+  }
+  compare("fast path alone, decided exp lanes", fast.x, fast_got, fast.expected);
+
   for (std::size_t i = 0; i < x.size(); ++i) got[i] = exact_exp(x[i]);
   compare("exact_exp", x, got, expected);
-  for (const ExactMathKernels& variant : exact_math_variants_here()) {
+  for (const ExactMathKernels& variant : exact_math_kernels_here()) {
     std::fill(got.begin(), got.end(), 0.0);
     in_runs(x.size(), [&](std::size_t start, int count) {
       variant.exp(x.data() + start, got.data() + start, count);
@@ -72,16 +88,34 @@ void ExactMathCheck::exp(const ExpCases& cases) {
   }
 }
 
-void ExactMathCheck::sincos(const SincosCases& cases) {
+void ExactMathCheck::sincos(const SincosCases& cases, SincosCases& undecided) {
   const std::vector<double>& x = cases.x;
   const std::vector<double>& sine = cases.sine;
   const std::vector<double>& cosine = cases.cosine;
   std::vector<double> got_sine(x.size());
   std::vector<double> got_cosine(x.size());
+  std::unique_ptr<bool[]> decided(new bool[x.size()]);
+  in_runs(x.size(), [&](std::size_t start, int count) {
+    sincos_lanes_fast_only_portable(x.data() + start, got_sine.data() + start,
+                                    got_cosine.data() + start, decided.get() + start, count);
+  });
+  SincosCases fast, fast_got;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    SincosCases& to = decided[i] ? fast : undecided;
+    to.x.push_back(x[i]);
+    to.sine.push_back(sine[i]);
+    to.cosine.push_back(cosine[i]);
+    if (!decided[i]) continue;
+    fast_got.sine.push_back(got_sine[i]);
+    fast_got.cosine.push_back(got_cosine[i]);
+  }
+  compare("fast path alone, decided sin lanes", fast.x, fast_got.sine, fast.sine);
+  compare("fast path alone, decided cos lanes", fast.x, fast_got.cosine, fast.cosine);
+
   for (std::size_t i = 0; i < x.size(); ++i) exact_sincos(x[i], got_sine[i], got_cosine[i]);
   compare("exact_sincos sin", x, got_sine, sine);
   compare("exact_sincos cos", x, got_cosine, cosine);
-  for (const ExactMathKernels& variant : exact_math_variants_here()) {
+  for (const ExactMathKernels& variant : exact_math_kernels_here()) {
     std::fill(got_sine.begin(), got_sine.end(), 0.0);
     std::fill(got_cosine.begin(), got_cosine.end(), 0.0);
     in_runs(x.size(), [&](std::size_t start, int count) {

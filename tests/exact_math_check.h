@@ -19,9 +19,11 @@ struct SincosCases {
 
 class ExactMathCheck {
  public:
-  // NaN expected means any NaN.
-  void exp(const ExpCases& cases);
-  void sincos(const SincosCases& cases);
+  // NaN expected means any NaN. Also checks the fast path alone on the lanes
+  // its rounding test decides, and adds those it leaves to the accurate path
+  // to `undecided`.
+  void exp(const ExpCases& cases, ExpCases& undecided);
+  void sincos(const SincosCases& cases, SincosCases& undecided);
   void accurate_exp(const ExpCases& cases);
   void accurate_sincos(const SincosCases& cases);
 

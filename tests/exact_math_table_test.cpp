@@ -33,10 +33,15 @@ TEST(ExactMathTable, EveryValueMatchesMpfr) {
   EXPECT_GT(table->accurate_exp.x.size(), 1000u);
   EXPECT_GT(table->accurate_sincos.x.size(), 1000u);
   ExactMathCheck check;
-  check.exp(table->exp);
-  check.sincos(table->sincos);
+  ExpCases undecided_exp;
+  SincosCases undecided_sincos;
+  check.exp(table->exp, undecided_exp);
+  check.sincos(table->sincos, undecided_sincos);
   check.accurate_exp(table->accurate_exp);
   check.accurate_sincos(table->accurate_sincos);
+  // What this build's fast path leaves undecided, through the accurate path alone.
+  check.accurate_exp(undecided_exp);
+  check.accurate_sincos(undecided_sincos);
   std::cout << check.summary();
   check.expect_no_mismatch(std::string("the table ") + path);
 }

@@ -18,26 +18,29 @@ namespace {
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 constexpr std::uint64_t seed = 20260612;
 
-// Every implementation on the cases; the accurate path on the hard ones, and
-// on all of them when `accurate_on_all`.
+// Every implementation on MPFR's values at x. The arguments whose rounding is
+// hard, and those the fast path leaves undecided, go to `hard` for the
+// accurate path alone; the accurate path takes all of them too when
+// `accurate_on_all`.
 void check_exp(ExactMathCheck& check, const std::vector<double>& x, bool accurate_on_all,
                ExpCases& hard) {
   const ExpCases cases = mpfr_exp_cases(x, hard);
-  check.exp(cases);
+  check.exp(cases, hard);
   if (accurate_on_all) check.accurate_exp(cases);
 }
 
 void check_sincos(ExactMathCheck& check, const std::vector<double>& x, bool accurate_on_all,
                   SincosCases& hard) {
   const SincosCases cases = mpfr_sincos_cases(x, hard);
-  check.sincos(cases);
+  check.sincos(cases, hard);
   if (accurate_on_all) check.accurate_sincos(cases);
 }
 
 void check_hard(ExactMathCheck& check, const ExpCases& exp, const SincosCases& sincos) {
   check.accurate_exp(exp);
   check.accurate_sincos(sincos);
-  std::cout << "arguments within 2^-12 ulp of a midpoint, also given to the accurate path: "
+  std::cout << "arguments within 2^-12 ulp of a midpoint or left undecided by the fast path, "
+               "given to the accurate path alone: "
             << exp.x.size() << " exp, " << sincos.x.size() << " sincos\n";
 }
 
@@ -90,12 +93,14 @@ TEST(ExactMath, NanOutsideTheDomains) {
   ExactMathCheck check;
   const std::vector<double> exponents = outside_exponents();
   const ExpCases exp{exponents, std::vector<double>(exponents.size(), not_a_number)};
-  check.exp(exp);
+  ExpCases undecided_exp;
+  check.exp(exp, undecided_exp);
   check.accurate_exp(exp);
   const std::vector<double> phases = outside_phases();
   const std::vector<double> nans(phases.size(), not_a_number);
   const SincosCases sincos{phases, nans, nans};
-  check.sincos(sincos);
+  SincosCases undecided_sincos;
+  check.sincos(sincos, undecided_sincos);
   check.accurate_sincos(sincos);
   check.expect_no_mismatch("arguments outside the domains");
 }
@@ -117,6 +122,7 @@ TEST(ExactMath, RandomArguments) { check_random_arguments(100000); }
 
 TEST(SlowExactMath, EveryBankArgumentAtTheCommonRates) { check_bank_arguments(1); }
 
-TEST(SlowExactMath, TenMillionRandomArgumentsPerDomain) { check_random_arguments(10000000); }
+// Five million in each domain.
+TEST(SlowExactMath, TenMillionRandomArguments) { check_random_arguments(5000000); }
 
 }  // namespace

@@ -16,8 +16,7 @@
 // frequency_hz(band), reach_periods(), exp(x), sin(x) and cos(x) for any sign
 // of x.
 template <typename Maths>
-BandMagnitudes naive_bands(const std::vector<float>& x, int center, int sample_rate,
-                           Maths& maths) {
+BandMagnitudes naive_bands(const std::vector<float>& x, int center, int sample_rate, Maths& maths) {
   BandMagnitudes out{};
   const double sr = sample_rate;
   const double reach = maths.reach_periods();
@@ -40,8 +39,7 @@ BandMagnitudes naive_bands(const std::vector<float>& x, int center, int sample_r
 
 // Runs the analysis on a copy of `stretch` fenced by NaN on both sides: any
 // read outside the stretch turns a magnitude into NaN.
-inline BandMagnitudes fenced_bands(const std::vector<float>& stretch, int center,
-                                   int sample_rate) {
+inline BandMagnitudes fenced_bands(const std::vector<float>& stretch, int center, int sample_rate) {
   constexpr int fence = 4096;
   std::vector<float> fenced(stretch.size() + 2 * fence, std::numeric_limits<float>::quiet_NaN());
   std::copy(stretch.begin(), stretch.end(), fenced.begin() + fence);

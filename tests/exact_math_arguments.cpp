@@ -67,7 +67,8 @@ std::vector<double> random_magnitudes(std::size_t count, std::uint64_t seed, dou
     if (values.size() % 2 == 0) {
       x = unit(random) * high;
     } else {
-      const int binade = -70 + static_cast<int>(random() % static_cast<std::uint64_t>(top_binade + 71));
+      const int binade =
+          -70 + static_cast<int>(random() % static_cast<std::uint64_t>(top_binade + 71));
       x = std::ldexp(1.0 + unit(random), binade);
     }
     if (x <= high) values.push_back(x);
@@ -113,8 +114,15 @@ std::vector<double> edge_phases() {
 }
 
 std::vector<double> outside_exponents() {
-  return {not_a_number, -not_a_number, infinity, -infinity, std::numeric_limits<double>::denorm_min(), 1.0,
-          std::nextafter(exp_domain_low, -infinity), -5.0, -1e300};
+  return {not_a_number,
+          -not_a_number,
+          infinity,
+          -infinity,
+          std::numeric_limits<double>::denorm_min(),
+          1.0,
+          std::nextafter(exp_domain_low, -infinity),
+          -5.0,
+          -1e300};
 }
 
 std::vector<double> outside_phases() {

@@ -11,7 +11,7 @@ inline constexpr double exp_domain_low = -4.7;
 inline constexpr double sincos_domain_high = 19.1;
 
 // The common recording rates, 8 kHz to 192 kHz.
-inline const std::vector<int> common_sample_rates = {8000,  11025, 16000,  22050, 32000, 44100,
+inline const std::vector<int> common_sample_rates = {8000,  11025, 16000, 22050,  32000, 44100,
                                                      48000, 88200, 96000, 176400, 192000};
 
 // What the bank gives exp and sincos: for every offset u = (d / sr) / T of

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -24,13 +25,16 @@ bool same_bits(double got, double expected) {
   return std::memcmp(&got, &expected, sizeof got) == 0;
 }
 
-// Distance in ulps between two finite doubles of the same sign.
-std::int64_t ulps_apart(double a, double b) {
-  std::int64_t ia;
-  std::int64_t ib;
+// How far apart two doubles are: in ulps when both are numbers of the same
+// sign.
+std::string apart(double a, double b) {
+  if (std::isnan(a) || std::isnan(b) || std::signbit(a) != std::signbit(b))
+    return "other sign or NaN";
+  std::uint64_t ia;
+  std::uint64_t ib;
   std::memcpy(&ia, &a, sizeof a);
   std::memcpy(&ib, &b, sizeof b);
-  return ia > ib ? ia - ib : ib - ia;
+  return std::to_string(ia > ib ? ia - ib : ib - ia) + " ulps";
 }
 
 template <typename Lanes>
@@ -50,9 +54,8 @@ void ExactMathCheck::compare(const std::string& function, const std::vector<doub
     if (same_bits(got[i], expected[i])) continue;
     if (++tally.mismatched <= examples_kept) {
       char line[200];
-      std::snprintf(line, sizeof line, "\n  x = %a (%.17g): got %a, expected %a (%lld ulps)", x[i],
-                    x[i], got[i], expected[i],
-                    static_cast<long long>(ulps_apart(got[i], expected[i])));
+      std::snprintf(line, sizeof line, "\n  x = %a (%.17g): got %a, expected %a (%s)", x[i], x[i],
+                    got[i], expected[i], apart(got[i], expected[i]).c_str());
       tally.examples += line;
     }
   }
@@ -144,9 +147,9 @@ void ExactMathCheck::accurate_sincos(const SincosCases& cases) {
 
 void ExactMathCheck::expect_no_mismatch(const std::string& what) const {
   for (const auto& [function, tally] : tallies_) {
-    EXPECT_EQ(tally.mismatched, 0) << function << ": " << tally.mismatched << " of "
-                                   << tally.compared << " values differ on " << what
-                                   << tally.examples;
+    EXPECT_EQ(tally.mismatched, 0)
+        << function << ": " << tally.mismatched << " of " << tally.compared << " values differ on "
+        << what << tally.examples;
   }
 }
 

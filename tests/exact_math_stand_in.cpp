@@ -10,8 +10,8 @@ void exp_lanes_fast_only_portable(const double* x, double* result, bool* decided
   }
 }
 
-void sincos_lanes_fast_only_portable(const double* x, double* sine, double* cosine,
-                                     bool* decided, int count) {
+void sincos_lanes_fast_only_portable(const double* x, double* sine, double* cosine, bool* decided,
+                                     int count) {
   for (int i = 0; i < count; ++i) {
     exact_sincos(x[i], sine[i], cosine[i]);
     decided[i] = true;

@@ -12,5 +12,5 @@
 std::vector<ExactMathKernels> exact_math_kernels_here();
 
 void exp_lanes_fast_only_portable(const double* x, double* result, bool* decided, int count);
-void sincos_lanes_fast_only_portable(const double* x, double* sine, double* cosine,
-                                     bool* decided, int count);
+void sincos_lanes_fast_only_portable(const double* x, double* sine, double* cosine, bool* decided,
+                                     int count);

@@ -70,7 +70,8 @@ bool write_exact_math_table(const std::string& path, const ExactMathTable& table
   append_doubles(bytes, table.accurate_sincos.sine);
   append_doubles(bytes, table.accurate_sincos.cosine);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file.flush());
 }
 

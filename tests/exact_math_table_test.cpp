@@ -74,8 +74,8 @@ TEST(ExactMathTable, ReadsBackWhatWasWrittenAndRejectsDamagedFiles) {
   EXPECT_EQ(bits(read->accurate_sincos.cosine), bits(written.accurate_sincos.cosine));
 
   const std::uintmax_t size = std::filesystem::file_size("table.bin");
-  for (const std::uintmax_t cut : {std::uintmax_t{0}, std::uintmax_t{7}, std::uintmax_t{40},
-                                   size - 8, size - 1}) {
+  for (const std::uintmax_t cut :
+       {std::uintmax_t{0}, std::uintmax_t{7}, std::uintmax_t{40}, size - 8, size - 1}) {
     SCOPED_TRACE(cut);
     std::filesystem::resize_file("table.bin", cut);
     EXPECT_FALSE(read_exact_math_table("table.bin", error).has_value());

@@ -52,6 +52,10 @@ for compiler in gcc clang; do
   echo "== Windows unit tests under Wine ($compiler)"
   ctest --test-dir "build-windows-$compiler" --output-on-failure -j "$(nproc)" \
     --output-junit "$PWD/build-windows-$compiler/ctest.xml"
+  # The check against MPFR's table skips without the table: here it must run.
+  grep -q 'name="ExactMathTable.EveryValueMatchesMpfr"[^>]*status="run"' \
+    "build-windows-$compiler/ctest.xml" ||
+    { echo "ExactMathTable.EveryValueMatchesMpfr did not run ($compiler)" >&2; exit 1; }
   echo "== Windows end-to-end tests under Wine ($compiler)"
   TONMIRA_WINDOWS_PROGRAM="$PWD/build-windows-$compiler/app/tonmira_scope.exe" \
     ctest --test-dir build -L wine --output-on-failure \

@@ -36,7 +36,7 @@ if(OBJDUMP)
     message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed")
   endif()
   # The import tables' lines: <hint> <name>, under "DLL Name: ...".
-  string(REGEX MATCHALL "\n\t[0-9a-f]+ +[0-9]* +[A-Za-z_][A-Za-z0-9_@]*" imports "${headers}")
+  string(REGEX MATCHALL "\n\t[0-9a-f]+[ \t]+[0-9]+ +[A-Za-z_][A-Za-z0-9_@]*" imports "${headers}")
   list(LENGTH imports import_count)
   if(import_count EQUAL 0)
     message(FATAL_ERROR "no imported functions found in ${PROGRAM}")

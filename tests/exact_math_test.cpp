@@ -5,7 +5,9 @@
 // arguments whose rounding is hardest to decide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <limits>
 

@@ -4,12 +4,15 @@
 //   g = (1 / sqrt(2 pi)) * exp(-0.5 * u^2)  envelope
 //   theta = 2 pi * u                       phase
 //   w = g * x,  re = re + w * cos(theta),  im = im + w * sin(theta)
+// exp, sin and cos are the correctly rounded ones (exact_math.h), so a term
+// is the same on every machine.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 #include "band_bank.h"
+#include "exact_math.h"
 
 struct BandTerm {
   double envelope;
@@ -17,18 +20,27 @@ struct BandTerm {
   double sin_phase;
 };
 
+// The arguments of exp and sincos at offset u, as every term forms them.
+inline double offset_in_periods(std::int64_t distance, double sample_rate, double period_s) {
+  return (static_cast<double>(distance) / sample_rate) / period_s;
+}
+inline double envelope_exponent(double u) { return -0.5 * (u * u); }
+inline double term_phase(double u) { return two_pi * u; }
+
 // The term at offset +distance (distance >= 0).
 inline BandTerm band_term_at_distance(std::int64_t distance, double sample_rate, double period_s) {
-  const double u = (static_cast<double>(distance) / sample_rate) / period_s;
-  const double theta = two_pi * u;
-  return {(1.0 / std::sqrt(two_pi)) * std::exp(-0.5 * (u * u)), std::cos(theta), std::sin(theta)};
+  const double u = offset_in_periods(distance, sample_rate, period_s);
+  double sine;
+  double cosine;
+  exact_sincos(term_phase(u), sine, cosine);
+  return {(1.0 / std::sqrt(two_pi)) * exact_exp(envelope_exponent(u)), cosine, sine};
 }
 
 // The term at the opposite offset: u changes sign exactly, so u^2 and the
-// envelope are the same bits; cos is even and sin odd. Taking both signs from
-// one evaluation keeps every evaluation of the bank alike whatever the maths
-// library does with negative arguments; with glibc they are also the bits of
-// cos and sin at the negative phase (a test checks every term).
+// envelope are the same bits; cos is even and sin odd, and rounding to
+// nearest is symmetric, so these are also the correctly rounded cos and sin
+// at the negative phase (a test checks every term against MPFR). The phase
+// functions then only see phases >= 0.
 inline BandTerm mirrored(const BandTerm& term) {
   return {term.envelope, term.cos_phase, -term.sin_phase};
 }

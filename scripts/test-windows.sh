@@ -8,7 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-[ -x build/tests/wine_e2e_tests ] || { echo "build the Linux tests first (scripts/test.sh)" >&2; exit 1; }
+for tool in wine_e2e_tests write_exact_math_table; do
+  [ -x "build/tests/$tool" ] || { echo "build the Linux tests first (scripts/test.sh)" >&2; exit 1; }
+done
 
 scripts/build-windows.sh gcc clang
 
@@ -39,11 +41,21 @@ mkdir "$WINEPREFIX"
 "$wine" wineboot -i >"$scratch/wineboot.log" 2>&1 || { cat "$scratch/wineboot.log" >&2; exit 1; }
 echo "prepared in ${SECONDS} s"
 
+echo "== Table of MPFR's exp, sin and cos values for the Windows unit tests"
+# Written here by the Linux build (MPFR is Linux-only); its path in Wine's
+# spelling (drive Z: is the root).
+build/tests/write_exact_math_table "$scratch/exact_math_table.bin"
+export TONMIRA_EXACT_MATH_TABLE="Z:${scratch//\//\\}\\exact_math_table.bin"
+
 for compiler in gcc clang; do
   SECONDS=0
   echo "== Windows unit tests under Wine ($compiler)"
   ctest --test-dir "build-windows-$compiler" --output-on-failure -j "$(nproc)" \
     --output-junit "$PWD/build-windows-$compiler/ctest.xml"
+  # The check against MPFR's table skips without the table: here it must run.
+  grep -q 'name="ExactMathTable.EveryValueMatchesMpfr"[^>]*status="run"' \
+    "build-windows-$compiler/ctest.xml" ||
+    { echo "ExactMathTable.EveryValueMatchesMpfr did not run ($compiler)" >&2; exit 1; }
   echo "== Windows end-to-end tests under Wine ($compiler)"
   TONMIRA_WINDOWS_PROGRAM="$PWD/build-windows-$compiler/app/tonmira_scope.exe" \
     ctest --test-dir build -L wine --output-on-failure \

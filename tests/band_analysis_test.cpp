@@ -8,46 +8,32 @@
 
 #include "analysis.h"
 #include "band_bank.h"
+#include "band_reference.h"
+#include "exact_math.h"
 #include "test_support.h"
 
 namespace {
 
-constexpr float nan_sentinel = std::numeric_limits<float>::quiet_NaN();
-
-// Independent reference, straight from the definition: every k from -M to M,
-// skipping those outside the stretch.
-BandMagnitudes naive_bands(const std::vector<float>& x, int center, int sample_rate) {
-  BandMagnitudes out{};
-  const double sr = sample_rate;
-  const double reach = std::sqrt(std::log(0.01) * -2.0);
-  for (int i = 0; i < BAND_COUNT; ++i) {
-    const double f = std::pow(2.0, i * 25.0 / 1200.0) * 110.0;
-    const double T = 1.0 / f;
-    const int M = static_cast<int>(reach * T * sr);
-    double re = 0.0, im = 0.0;
-    for (int k = -M; k <= M; ++k) {
-      const long j = long{center} + k;
-      if (j < 0 || j >= static_cast<long>(x.size())) continue;
-      const double u = (k / sr) / T;
-      const double w = (1.0 / std::sqrt(2.0 * std::numbers::pi)) * std::exp(-0.5 * (u * u)) * x[j];
-      re = re + w * std::cos(2.0 * std::numbers::pi * u);
-      im = im + w * std::sin(2.0 * std::numbers::pi * u);
-    }
-    out[i] = (1.0 / std::sqrt(T)) * std::sqrt(re * re + im * im);
+// The program's own correctly rounded functions, checked against MPFR on
+// every argument the bank forms (exact_math_test.cpp), and the definition's
+// frequencies and reach; sin and cos at negative phases by their symmetry
+// (rounding to nearest is symmetric). band_mpfr_test.cpp runs the same
+// reference with MPFR's values.
+struct ProgramMaths {
+  double frequency_hz(int band) { return band_frequency_hz(band); }
+  double reach_periods() { return wavelet_reach_periods(); }
+  double exp(double x) { return exact_exp(x); }
+  double sin(double x) {
+    double sine, cosine;
+    exact_sincos(std::fabs(x), sine, cosine);
+    return x < 0 ? -sine : sine;
   }
-  return out;
-}
-
-// Runs the analysis on a copy of `stretch` fenced by NaN on both sides: any
-// read outside the stretch turns a magnitude into NaN.
-BandMagnitudes fenced_bands(const std::vector<float>& stretch, int center, int sample_rate) {
-  constexpr int fence = 4096;
-  std::vector<float> fenced(stretch.size() + 2 * fence, nan_sentinel);
-  std::copy(stretch.begin(), stretch.end(), fenced.begin() + fence);
-  BandMagnitudes out;
-  analyse_bands(fenced.data() + fence, center, static_cast<int>(stretch.size()), sample_rate, out);
-  return out;
-}
+  double cos(double x) {
+    double sine, cosine;
+    exact_sincos(std::fabs(x), sine, cosine);
+    return cosine;
+  }
+};
 
 TEST(BandBank, FrequenciesAndHalfLengthsOfTellingBands) {
   const std::pair<int, double> frequencies[] = {{0, 110.0},   {48, 220.0},   {96, 440.0},
@@ -66,26 +52,12 @@ TEST(BandBank, FrequenciesAndHalfLengthsOfTellingBands) {
 }
 
 TEST(BandAnalysis, MatchesReferenceBitForBitWithoutReadingOutside) {
-  struct Case {
-    const char* name;
-    int sample_rate;
-    int count;
-    int center;
-  };
-  const Case cases[] = {
-      {"middle of a 44.1 kHz stretch", 44100, 2048, 1024},
-      {"position 0: only k >= 0", 44100, 2048, 0},
-      {"last position", 44100, 2048, 2047},
-      {"stretch shorter than the wavelet", 44100, 100, 50},
-      {"position before the stretch", 48000, 300, -200},
-      {"position after the stretch", 22050, 300, 500},
-      {"low rate", 8000, 370, 192},
-  };
-  for (const Case& c : cases) {
+  ProgramMaths maths;
+  for (const BandReferenceCase& c : band_reference_cases) {
     SCOPED_TRACE(c.name);
     std::vector<float> stretch = sine(523.25, 0.3, c.sample_rate, c.count);
     for (std::size_t i = 0; i < stretch.size(); i += 7) stretch[i] += 0.05f;  // not a pure tone
-    const BandMagnitudes expected = naive_bands(stretch, c.center, c.sample_rate);
+    const BandMagnitudes expected = naive_bands(stretch, c.center, c.sample_rate, maths);
     const BandMagnitudes got = fenced_bands(stretch, c.center, c.sample_rate);
     for (int band = 0; band < BAND_COUNT; ++band) {
       ASSERT_EQ(std::memcmp(&got[band], &expected[band], sizeof(double)), 0)

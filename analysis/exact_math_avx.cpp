@@ -43,7 +43,10 @@ Avx abs(Avx a) { return Avx(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)); }
 unsigned mask_bits(AvxMask m) { return static_cast<unsigned>(_mm256_movemask_pd(m.m)); }
 Avx load(Avx, const double* p) { return Avx(_mm256_loadu_pd(p)); }
 void store(double* p, Avx a) { _mm256_storeu_pd(p, a.v); }
-Avx product_error(Avx a, Avx b, Avx p) { return split_product_error(a, b, p); }
+SplitFactor<Avx> factor(Avx a) { return split_factor(a); }
+Avx product_error(const SplitFactor<Avx>& a, const SplitFactor<Avx>& b, Avx p) {
+  return split_product_error(a, b, p);
+}
 // The tables: each lane's entry loaded whole and the lanes interleaved; the
 // integers' bits (low 32 bits of each lane of t + shift) turned into the
 // scale, the quadrant's swap and its signs two lanes at a time (AVX has no

@@ -40,7 +40,10 @@ Avx abs(Avx a) { return Avx(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)); }
 unsigned mask_bits(AvxMask m) { return static_cast<unsigned>(_mm256_movemask_pd(m.m)); }
 Avx load(Avx, const double* p) { return Avx(_mm256_loadu_pd(p)); }
 void store(double* p, Avx a) { _mm256_storeu_pd(p, a.v); }
-Avx product_error(Avx a, Avx b, Avx p) { return Avx(_mm256_fmsub_pd(a.v, b.v, p.v)); }
+FusedFactor<Avx> factor(Avx a) { return {a}; }
+Avx product_error(FusedFactor<Avx> a, FusedFactor<Avx> b, Avx p) {
+  return Avx(_mm256_fmsub_pd(a.whole.v, b.whole.v, p.v));
+}
 
 // The integers in the low 32 bits of each lane of t + shift.
 __m128i low_integers(Avx shifted) {

@@ -9,8 +9,9 @@
 // A lane type L provides: L(double) (broadcast), + - * on L, L::width lanes,
 // L::Mask with & | ~, comparisons ge/le/lt/eq, select(mask, a, b), abs,
 // mask_bits (lane i in bit i), load(L{}, p) and store(p, v) of L::width
-// doubles, product_error(a, b, a*b), and the table lookups exp_table_at and
-// sincos_table_at.
+// doubles, factor(a) (a SplitFactor or a FusedFactor) with
+// product_error(factor(a), factor(b), a*b), and the table lookups
+// exp_table_at and sincos_table_at.
 //
 // Everything here is in an unnamed namespace: each variant's file compiles
 // its own copy with its own instruction set, and no copy is shared with
@@ -68,19 +69,48 @@ void two_sum(L a, L b, L& s, L& t) {
   t = (a - (s - b_part)) + (b - b_part);
 }
 
-// a * b - p exactly for p = RN(a * b), by Dekker's split: exact when
-// |a|, |b| < 2^995 and a * b is 0 or above 2^-969 (no partial product
-// underflows), where it equals the fused form fma(a, b, -p).
+// A factor of exact products, prepared once however many products it
+// enters. Where the products' errors come from Dekker's split, the factor is
+// split once: a = hi + lo exactly, hi of at most 26 significant bits and lo
+// of at most 26 (Veltkamp's split with 2^27 + 1; exact for |a| < 2^995).
 template <typename L>
-L split_product_error(L a, L b, L p) {
-  const L splitter(134217729.0);  // 2^27 + 1
-  const L a_scaled = a * splitter;
-  const L b_scaled = b * splitter;
-  const L a_hi = a_scaled - (a_scaled - a);
-  const L a_lo = a - a_hi;
-  const L b_hi = b_scaled - (b_scaled - b);
-  const L b_lo = b - b_hi;
-  return (((a_hi * b_hi - p) + a_hi * b_lo) + a_lo * b_hi) + a_lo * b_lo;
+struct SplitFactor {
+  L hi;
+  L lo;
+};
+
+template <typename L>
+SplitFactor<L> split_factor(L a) {
+  const L a_scaled = a * L(134217729.0);  // 2^27 + 1
+  const L hi = a_scaled - (a_scaled - a);
+  return {hi, a - hi};
+}
+
+// -a = (-hi) + (-lo) is a split of the same kind.
+template <typename L>
+SplitFactor<L> negated(const SplitFactor<L>& f) {
+  return {L(0.0) - f.hi, L(0.0) - f.lo};
+}
+
+// a * b - p exactly for p = RN(a * b), by Dekker's product of the splits:
+// exact when a * b is 0 or above 2^-969 (no partial product underflows),
+// where it equals the fused form fma(a, b, -p); an exact 0 comes out +0 in
+// both (a zero difference rounds to +0, and +0 + -0 = +0).
+template <typename L>
+L split_product_error(const SplitFactor<L>& a, const SplitFactor<L>& b, L p) {
+  return (((a.hi * b.hi - p) + a.hi * b.lo) + a.lo * b.hi) + a.lo * b.lo;
+}
+
+// Where the product's error is one fused multiply-subtract, the factor is
+// the value itself.
+template <typename L>
+struct FusedFactor {
+  L whole;
+};
+
+template <typename L>
+FusedFactor<L> negated(const FusedFactor<L>& f) {
+  return {L(0.0) - f.whole};
 }
 
 // The rounding test: true where every value within e of h + l rounds to h
@@ -164,7 +194,8 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
   const L r_lo = r_t + k * L(-exp_step[2]);  // |r_hi + r_lo - r| < 2^-115
   // expm1(r) = e_hi + e_lo
   const L z_hi = r_hi * r_hi;
-  const L z_lo = product_error(r_hi, r_hi, z_hi);  // exact
+  const auto r_factor = factor(r_hi);
+  const L z_lo = product_error(r_factor, r_factor, z_hi);  // exact
   const L half_z = L(0.5) * z_hi;
   const L half_z_lo = L(0.5) * z_lo;
   L e_hi, e_t;
@@ -179,7 +210,7 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
   L t_hi, t_lo, scale;
   exp_table_at(shifted, t_hi, t_lo, scale);
   const L p_hi = t_hi * e_hi;
-  const L p_lo = product_error(t_hi, e_hi, p_hi);  // exact
+  const L p_lo = product_error(factor(t_hi), factor(e_hi), p_hi);  // exact
   L y_hi, y_t;
   fast_two_sum(t_hi, p_hi, y_hi, y_t);  // exact: |t_hi| > |p_hi|
   // five roundings below 2^-84 each, and t_lo * e_lo dropped (< 2^-83)
@@ -196,14 +227,16 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
 // r_lo (1 - r_hi^2 / 2), r_cubed = |r_hi^3| rounded. e bounds the error:
 // 2^-52.33 |B r^3| + 2^-100.2 |B r| + 2^-86.8 |A| + 2^-130.4 (docs/exact-maths.md).
 // Where the result is near 0, A is 0 (|A| >= sin(pi/512) > 2 |r| otherwise),
-// so the bound is relative there.
-template <typename L>
+// so the bound is relative there. The factors are a_hi's, b_hi's, r_hi's
+// and half_z's, prepared once for both rotations.
+template <typename L, typename F>
 void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L half_z_rest, L ps,
-              L pc, L r_cubed, L& h, L& l, L& e) {
+              L pc, L r_cubed, const F& a_factor, const F& b_factor, const F& r_factor,
+              const F& half_z_factor, L& h, L& l, L& e) {
   const L p_hi = b_hi * r_hi;
-  const L p_lo = product_error(b_hi, r_hi, p_hi);  // exact
+  const L p_lo = product_error(b_factor, r_factor, p_hi);  // exact
   const L q_hi = a_hi * half_z;
-  const L q_lo = product_error(a_hi, half_z, q_hi);  // exact
+  const L q_lo = product_error(a_factor, half_z_factor, q_hi);  // exact
   L s1, t1, s2, t2;
   fast_two_sum(a_hi, p_hi, s1, t1);    // exact: a_hi == 0 or |a_hi| >= sin(pi/512) > |p_hi|
   two_sum(s1, L(0.0) - q_hi, s2, t2);  // exact
@@ -238,7 +271,8 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   // |r_hi + r_lo - r| < 2^-106 |r_hi| + 2^-133.4
   const L r_lo = r_t + j * L(-sincos_step[2]);
   const L z_hi = r_hi * r_hi;
-  const L z_lo = product_error(r_hi, r_hi, z_hi);  // exact
+  const auto r_factor = factor(r_hi);
+  const L z_lo = product_error(r_factor, r_factor, z_hi);  // exact
   const L half_z = L(0.5) * z_hi;
   const L half_z_lo = L(0.5) * z_lo;
   // r^2/2 = half_z + half_z_rest, to < 2^-120
@@ -254,10 +288,14 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   sincos_table_at(shifted, s_hi, s_lo, c_hi, c_lo);
   L sin_h, sin_l, sin_e, cos_h, cos_l, cos_e;
   const L r_cubed_size = abs(r_cubed);
+  const auto s_factor = factor(s_hi);
+  const auto c_factor = factor(c_hi);
+  const auto half_z_factor = factor(half_z);
   rotation(s_hi, s_lo, c_hi, c_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc, r_cubed_size,
-           sin_h, sin_l, sin_e);
+           s_factor, c_factor, r_factor, half_z_factor, sin_h, sin_l, sin_e);
   rotation(c_hi, c_lo, L(0.0) - s_hi, L(0.0) - s_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc,
-           r_cubed_size, cos_h, cos_l, cos_e);
+           r_cubed_size, c_factor, negated(s_factor), r_factor, half_z_factor, cos_h, cos_l,
+           cos_e);
   decided = rounding_decided(sin_h, sin_l, sin_e) & rounding_decided(cos_h, cos_l, cos_e) &
             ge(abs(r_hi), L(reduced_floor));
   sine = sin_h;

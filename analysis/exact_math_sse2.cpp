@@ -42,7 +42,10 @@ Sse2 abs(Sse2 a) { return Sse2(_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)); }
 unsigned mask_bits(Sse2Mask m) { return static_cast<unsigned>(_mm_movemask_pd(m.m)); }
 Sse2 load(Sse2, const double* p) { return Sse2(_mm_loadu_pd(p)); }
 void store(double* p, Sse2 a) { _mm_storeu_pd(p, a.v); }
-Sse2 product_error(Sse2 a, Sse2 b, Sse2 p) { return split_product_error(a, b, p); }
+SplitFactor<Sse2> factor(Sse2 a) { return split_factor(a); }
+Sse2 product_error(const SplitFactor<Sse2>& a, const SplitFactor<Sse2>& b, Sse2 p) {
+  return split_product_error(a, b, p);
+}
 // The tables: each lane's entry loaded whole and the lanes interleaved; the
 // integers' bits (low 32 bits of each lane of t + shift) turned into the
 // scale, the quadrant's swap and its signs two lanes at once.

@@ -230,7 +230,7 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
 // so the bound is relative there. The factors are a_hi's, b_hi's, r_hi's
 // and half_z's, prepared once for both rotations.
 template <typename L, typename F>
-void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L half_z_rest, L ps,
+inline void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L half_z_rest, L ps,
               L pc, L r_cubed, const F& a_factor, const F& b_factor, const F& r_factor,
               const F& half_z_factor, L& h, L& l, L& e) {
   const L p_hi = b_hi * r_hi;
@@ -338,28 +338,35 @@ void sincos_vector(L x, L& sine, L& cosine, typename L::Mask& decided) {
 
 // The lanes' entry points: whole vectors straight from and to the arrays
 // while every lane is decided; otherwise (and for the last few lanes, padded)
-// through copies, with the accurate path for each undecided lane. Each vector
-// is read before it is written, so x may be the result array.
+// through copies, with the accurate path for each undecided lane. The vector
+// routine has one call site, so that it is compiled into the loop. Each
+// vector is read before it is written, so x may be the result array.
+template <typename L>
+L load_lanes(const double* x, int lanes, double padding, double (&in)[L::width]) {
+  if (lanes == L::width) return load(L{}, x);
+  for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[i] : padding;
+  return load(L{}, in);
+}
+
 template <typename L>
 void exp_lanes(const double* x, double* result, int count) {
   constexpr unsigned all_lanes = (1u << L::width) - 1;
   for (int start = 0; start < count; start += L::width) {
-    typename L::Mask decided;
-    if (count - start >= L::width) {
-      const L y = exp_vector(load(L{}, x + start), decided);
-      if (mask_bits(decided) == all_lanes) {
-        store(result + start, y);
-        continue;
-      }
-    }
     const int lanes = count - start < L::width ? count - start : L::width;
     double in[L::width];
+    const L xv = load_lanes<L>(x + start, lanes, -1.0, in);
+    typename L::Mask decided;
+    const L y = exp_vector(xv, decided);
+    const unsigned decided_bits = mask_bits(decided);
+    if (lanes == L::width && decided_bits == all_lanes) {
+      store(result + start, y);
+      continue;
+    }
     double out[L::width];
-    for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : -1.0;
-    store(out, exp_vector(load(L{}, in), decided));
-    const unsigned undecided = ~mask_bits(decided);
+    store(in, xv);
+    store(out, y);
     for (int i = 0; i < lanes; ++i) {
-      result[start + i] = (undecided >> i & 1u) != 0 ? accurate_exp(in[i]) : out[i];
+      result[start + i] = (decided_bits >> i & 1u) == 0 ? accurate_exp(in[i]) : out[i];
     }
   }
 }
@@ -368,27 +375,25 @@ template <typename L>
 void sincos_lanes(const double* x, double* sine, double* cosine, int count) {
   constexpr unsigned all_lanes = (1u << L::width) - 1;
   for (int start = 0; start < count; start += L::width) {
-    typename L::Mask decided;
-    L sv, cv;
-    if (count - start >= L::width) {
-      sincos_vector(load(L{}, x + start), sv, cv, decided);
-      if (mask_bits(decided) == all_lanes) {
-        store(sine + start, sv);
-        store(cosine + start, cv);
-        continue;
-      }
-    }
     const int lanes = count - start < L::width ? count - start : L::width;
     double in[L::width];
+    const L xv = load_lanes<L>(x + start, lanes, 1.0, in);
+    typename L::Mask decided;
+    L sv, cv;
+    sincos_vector(xv, sv, cv, decided);
+    const unsigned decided_bits = mask_bits(decided);
+    if (lanes == L::width && decided_bits == all_lanes) {
+      store(sine + start, sv);
+      store(cosine + start, cv);
+      continue;
+    }
     double s[L::width];
     double c[L::width];
-    for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : 1.0;
-    sincos_vector(load(L{}, in), sv, cv, decided);
+    store(in, xv);
     store(s, sv);
     store(c, cv);
-    const unsigned undecided = ~mask_bits(decided);
     for (int i = 0; i < lanes; ++i) {
-      if ((undecided >> i & 1u) != 0) accurate_sincos(in[i], s[i], c[i]);
+      if ((decided_bits >> i & 1u) == 0) accurate_sincos(in[i], s[i], c[i]);
       sine[start + i] = s[i];
       cosine[start + i] = c[i];
     }

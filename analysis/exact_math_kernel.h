@@ -223,16 +223,17 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
 
 // A * cos r + B * sin r as h + l, with (A, B) = (sin, cos) or (cos, -sin) of
 // j pi / 512; |r| <= 0.0030680, ps ~ sin r - r and pc ~ cos r - 1 + r^2/2
-// from r_hi, half_z + half_z_lo = r_hi^2 / 2 exactly, r_lo_scaled =
+// from r_hi, pc_rest = pc - (r^2/2 - half_z) (the rest of r^2/2 below
+// half_z, see the caller), half_z + half_z_lo = r_hi^2 / 2 exactly, r_lo_scaled =
 // r_lo (1 - r_hi^2 / 2), r_cubed = |r_hi^3| rounded. e bounds the error:
 // 2^-52.33 |B r^3| + 2^-100.2 |B r| + 2^-86.8 |A| + 2^-130.4 (docs/exact-maths.md).
 // Where the result is near 0, A is 0 (|A| >= sin(pi/512) > 2 |r| otherwise),
 // so the bound is relative there. The factors are a_hi's, b_hi's, r_hi's
 // and half_z's, prepared once for both rotations.
 template <typename L, typename F>
-inline void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L half_z_rest, L ps,
-              L pc, L r_cubed, const F& a_factor, const F& b_factor, const F& r_factor,
-              const F& half_z_factor, L& h, L& l, L& e) {
+inline void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L ps,
+                     L pc_rest, L r_cubed, const F& a_factor, const F& b_factor,
+                     const F& r_factor, const F& half_z_factor, L& h, L& l, L& e) {
   const L p_hi = b_hi * r_hi;
   const L p_lo = product_error(b_factor, r_factor, p_hi);  // exact
   const L q_hi = a_hi * half_z;
@@ -243,7 +244,7 @@ inline void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L ha
   // The small terms first, below 2^-37.9 |A| + 2^-51.4 |B r| + 2^-82 |B|;
   // then B ps, up to |B| r^3 / 6; each sum rounded within 2^-53 of itself.
   L w = b_lo * ps - a_lo * half_z;
-  w = w + a_hi * (pc - half_z_rest);
+  w = w + a_hi * pc_rest;
   w = w - q_lo;
   w = w + p_lo;
   w = w + b_lo * r_hi;
@@ -291,9 +292,10 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   const auto s_factor = factor(s_hi);
   const auto c_factor = factor(c_hi);
   const auto half_z_factor = factor(half_z);
-  rotation(s_hi, s_lo, c_hi, c_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc, r_cubed_size,
+  const L pc_rest = pc - half_z_rest;  // the same in both rotations
+  rotation(s_hi, s_lo, c_hi, c_lo, r_hi, r_lo_scaled, half_z, ps, pc_rest, r_cubed_size,
            s_factor, c_factor, r_factor, half_z_factor, sin_h, sin_l, sin_e);
-  rotation(c_hi, c_lo, L(0.0) - s_hi, L(0.0) - s_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc,
+  rotation(c_hi, c_lo, L(0.0) - s_hi, L(0.0) - s_lo, r_hi, r_lo_scaled, half_z, ps, pc_rest,
            r_cubed_size, c_factor, negated(s_factor), r_factor, half_z_factor, cos_h, cos_l,
            cos_e);
   decided = rounding_decided(sin_h, sin_l, sin_e) & rounding_decided(cos_h, cos_l, cos_e) &

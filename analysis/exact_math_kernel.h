@@ -307,14 +307,21 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
 // exact_exp on one vector: NaN outside [-4.7, 0] and for NaN; 1 for
 // |x| < 2^-54, where 1 - 2^-54 < 1 + x < e^x <= 1 (1 - 2^-54 is the midpoint
 // below 1); otherwise the fast path. `decided` is false where the accurate
-// path must give the result.
+// path must give the result. Where every lane is in the fast path's domain
+// (the common case), the selects are skipped.
 template <typename L>
 L exp_vector(L x, typename L::Mask& decided) {
+  constexpr unsigned all_lanes = (1u << L::width) - 1;
+  const typename L::Mask fast = ge(x, L(exp_lowest)) & le(x, L(-exp_tiny));
+  const bool all_fast = mask_bits(fast) == all_lanes;
+  typename L::Mask fast_decided;
+  const L y = exp_fast_in_domain(all_fast ? x : select(fast, x, L(-1.0)), fast_decided);
+  if (all_fast) {
+    decided = fast_decided;
+    return y;
+  }
   const typename L::Mask inside = ge(x, L(exp_lowest)) & le(x, L(0.0));
   const typename L::Mask tiny = inside & lt(abs(x), L(exp_tiny));
-  const typename L::Mask fast = inside & ~tiny;
-  typename L::Mask fast_decided;
-  const L y = exp_fast_in_domain(select(fast, x, L(-1.0)), fast_decided);
   decided = fast_decided | ~fast;
   const L nan(std::numeric_limits<double>::quiet_NaN());
   return select(fast, y, select(tiny, L(1.0), nan));
@@ -323,15 +330,24 @@ L exp_vector(L x, typename L::Mask& decided) {
 // exact_sincos on one vector: NaN outside [0, 19.1] and for NaN; for
 // 0 <= x < 2^-27, sin x rounds to x (x - sin x < x^3/6, under a quarter of
 // the spacing below x) and cos x to 1 (1 - x^2/2 < cos x <= 1, and
-// x^2/2 < 2^-55); otherwise the fast path.
+// x^2/2 < 2^-55); otherwise the fast path (without the selects where every
+// lane is in its domain).
 template <typename L>
 void sincos_vector(L x, L& sine, L& cosine, typename L::Mask& decided) {
-  const typename L::Mask inside = ge(x, L(0.0)) & le(x, L(sincos_highest));
-  const typename L::Mask tiny = inside & lt(x, L(sincos_tiny));
-  const typename L::Mask fast = inside & ~tiny;
+  constexpr unsigned all_lanes = (1u << L::width) - 1;
+  const typename L::Mask fast = ge(x, L(sincos_tiny)) & le(x, L(sincos_highest));
+  const bool all_fast = mask_bits(fast) == all_lanes;
   typename L::Mask fast_decided;
   L s, c;
-  sincos_fast_in_domain(select(fast, x, L(1.0)), s, c, fast_decided);
+  sincos_fast_in_domain(all_fast ? x : select(fast, x, L(1.0)), s, c, fast_decided);
+  if (all_fast) {
+    decided = fast_decided;
+    sine = s;
+    cosine = c;
+    return;
+  }
+  const typename L::Mask inside = ge(x, L(0.0)) & le(x, L(sincos_highest));
+  const typename L::Mask tiny = inside & lt(x, L(sincos_tiny));
   decided = fast_decided | ~fast;
   const L nan(std::numeric_limits<double>::quiet_NaN());
   sine = select(fast, s, select(tiny, x, nan));

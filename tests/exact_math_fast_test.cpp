@@ -1,6 +1,5 @@
 // The fast path of the exact exp and sincos: its tables against MPFR, every
-// variant against the portable form bit for bit (and against MPFR on every
-// argument the bank forms at the 11 common rates), and its rounding test (the
+// variant against the portable form bit for bit, and its rounding test (the
 // lanes it decides are MPFR's values; the lanes it leaves to the accurate
 // path include ones the fast path alone would round wrongly).
 #include <gtest/gtest.h>

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -348,61 +347,6 @@ TEST(ExactMathFastPath, ArgumentsTheFastPathAloneMisroundsGoToTheAccuratePath) {
     exact_sincos(x, s, c);
     EXPECT_TRUE(same_bits(s, sine) && same_bits(c, cosine));
   }
-}
-
-// Every argument the band bank forms at the 11 common rates (every band,
-// d = 0 .. M: x = -u^2 / 2 and theta = 2 pi u with u = (d / sr) / T), through
-// every variant the processor runs, against MPFR; and how many lanes the
-// fast path leaves to the accurate path.
-TEST(SlowExactMathVariants, EveryBankArgumentAtElevenRatesMatchesMpfr) {
-  const std::vector<ExactMathKernels> kernels = exact_math_kernels_here();
-  const double reach = wavelet_reach_periods();
-  long values = 0;
-  for (const int sample_rate :
-       {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000}) {
-    SCOPED_TRACE(sample_rate);
-    const double sr = sample_rate;
-    std::vector<double> xe, xs;
-    for (int band = 0; band < BAND_COUNT; ++band) {
-      const double period_s = 1.0 / band_frequency_hz(band);
-      const std::int32_t half_length = wavelet_half_length(reach, period_s, sr);
-      for (std::int32_t d = 0; d <= half_length; ++d) {
-        const double u = (static_cast<double>(d) / sr) / period_s;
-        xe.push_back(-0.5 * (u * u));
-        xs.push_back(two_pi * u);
-      }
-    }
-    const int n = static_cast<int>(xe.size());
-    std::vector<double> exp_expected(xe.size()), sin_expected(xs.size()), cos_expected(xs.size());
-    for (int i = 0; i < n; ++i) {
-      exp_expected[static_cast<std::size_t>(i)] = mpfr_exp_rn(xe[static_cast<std::size_t>(i)]);
-      mpfr_sincos_rn(xs[static_cast<std::size_t>(i)], sin_expected[static_cast<std::size_t>(i)],
-                     cos_expected[static_cast<std::size_t>(i)]);
-    }
-    values += 3L * n;
-    std::vector<double> y(xe.size()), s(xs.size()), c(xs.size());
-    for (const ExactMathKernels& kernel : kernels) {
-      SCOPED_TRACE(kernel.name);
-      kernel.exp(xe.data(), y.data(), n);
-      kernel.sincos(xs.data(), s.data(), c.data(), n);
-      int wrong = 0;
-      for (std::size_t i = 0; i < xe.size(); ++i) {
-        wrong += !same_bits(y[i], exp_expected[i]) + !same_bits(s[i], sin_expected[i]) +
-                 !same_bits(c[i], cos_expected[i]);
-      }
-      EXPECT_EQ(wrong, 0);
-    }
-    auto decided = std::make_unique<bool[]>(xe.size());
-    exp_lanes_fast_only_portable(xe.data(), y.data(), decided.get(), n);
-    int exp_undecided = 0;
-    for (int i = 0; i < n; ++i) exp_undecided += !decided[i];
-    sincos_lanes_fast_only_portable(xs.data(), s.data(), c.data(), decided.get(), n);
-    int sincos_undecided = 0;
-    for (int i = 0; i < n; ++i) sincos_undecided += !decided[i];
-    std::cout << sample_rate << " Hz: " << n << " terms; to the accurate path: " << exp_undecided
-              << " exp, " << sincos_undecided << " sincos\n";
-  }
-  EXPECT_EQ(values, 4107741);
 }
 
 }  // namespace

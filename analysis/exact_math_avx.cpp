@@ -43,61 +43,92 @@ Avx abs(Avx a) { return Avx(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)); }
 unsigned mask_bits(AvxMask m) { return static_cast<unsigned>(_mm256_movemask_pd(m.m)); }
 Avx load(Avx, const double* p) { return Avx(_mm256_loadu_pd(p)); }
 void store(double* p, Avx a) { _mm256_storeu_pd(p, a.v); }
-Avx product_error(Avx a, Avx b, Avx p) { return split_product_error(a, b, p); }
-// The tables one lane at a time, the integers taken from the registers and
-// the vectors loaded a quarter at a time.
-struct LaneIntegers {
-  std::int32_t lane[4];
+SplitFactor<Avx> factor(Avx a) { return split_factor(a); }
+Avx product_error(const SplitFactor<Avx>& a, const SplitFactor<Avx>& b, Avx p) {
+  return split_product_error(a, b, p);
+}
+// The tables: each lane's entry loaded whole and the lanes interleaved; the
+// integers' bits (low 32 bits of each lane of t + shift) turned into the
+// scale, the quadrant's swap and its signs two lanes at a time (AVX has no
+// 256-bit integer operations).
+struct LaneBits {
+  __m128i low;   // lanes 0 and 1
+  __m128i high;  // lanes 2 and 3
 };
 
-LaneIntegers low_integers(Avx shifted) {
-  const __m128d low = _mm256_castpd256_pd128(shifted.v);
-  const __m128d high = _mm256_extractf128_pd(shifted.v, 1);
-  return {{_mm_cvtsi128_si32(_mm_castpd_si128(low)),
-           _mm_cvtsi128_si32(_mm_castpd_si128(_mm_unpackhi_pd(low, low))),
-           _mm_cvtsi128_si32(_mm_castpd_si128(high)),
-           _mm_cvtsi128_si32(_mm_castpd_si128(_mm_unpackhi_pd(high, high)))}};
+LaneBits lane_bits(Avx shifted) {
+  return {_mm_castpd_si128(_mm256_castpd256_pd128(shifted.v)),
+          _mm_castpd_si128(_mm256_extractf128_pd(shifted.v, 1))};
 }
 
-__m256d load_four(const double* a, const double* b, const double* c, const double* d) {
-  const __m128d low = _mm_loadh_pd(_mm_load_sd(a), b);
-  const __m128d high = _mm_loadh_pd(_mm_load_sd(c), d);
-  return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
+std::int32_t first_integer(__m128i bits) { return _mm_cvtsi128_si32(bits); }
+std::int32_t second_integer(__m128i bits) {
+  return _mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits));
 }
 
-__m256d bits_four(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
-  return _mm256_castsi256_pd(_mm256_set_epi64x(static_cast<long long>(d), static_cast<long long>(c),
-                                               static_cast<long long>(b),
-                                               static_cast<long long>(a)));
+__m256d join(__m128i low, __m128i high) {
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_castsi128_pd(low)),
+                              _mm_castsi128_pd(high), 1);
+}
+
+// 2^m with m = k >> 8 (k >= -1736, so 1023 + m fits the exponent's 11 bits)
+__m128i scale_bits(__m128i bits) {
+  return _mm_slli_epi64(_mm_add_epi32(_mm_srai_epi32(bits, 8), _mm_set1_epi32(1023)), 52);
 }
 
 void exp_table_at(Avx shifted, Avx& t_hi, Avx& t_lo, Avx& scale) {
-  const LaneIntegers k = low_integers(shifted);
-  const DoubleDouble* e[4];
-  for (int i = 0; i < 4; ++i) e[i] = &exp2_table[k.lane[i] & 255];
-  t_hi = Avx(load_four(&e[0]->hi, &e[1]->hi, &e[2]->hi, &e[3]->hi));
-  t_lo = Avx(load_four(&e[0]->lo, &e[1]->lo, &e[2]->lo, &e[3]->lo));
-  scale = Avx(bits_four(exp_scale_bits(k.lane[0]), exp_scale_bits(k.lane[1]),
-                        exp_scale_bits(k.lane[2]), exp_scale_bits(k.lane[3])));
+  const LaneBits k = lane_bits(shifted);
+  const __m128d e0 = _mm_loadu_pd(&exp2_table[first_integer(k.low) & 255].hi);
+  const __m128d e1 = _mm_loadu_pd(&exp2_table[second_integer(k.low) & 255].hi);
+  const __m128d e2 = _mm_loadu_pd(&exp2_table[first_integer(k.high) & 255].hi);
+  const __m128d e3 = _mm_loadu_pd(&exp2_table[second_integer(k.high) & 255].hi);
+  const __m256d e02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(e0), e2, 1);
+  const __m256d e13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(e1), e3, 1);
+  t_hi = Avx(_mm256_unpacklo_pd(e02, e13));
+  t_lo = Avx(_mm256_unpackhi_pd(e02, e13));
+  scale = Avx(join(scale_bits(k.low), scale_bits(k.high)));
 }
 
+// Bit `bit` of each lane's integer as the lane's sign bit.
+__m128i bit_to_sign(__m128i bits, int bit) {
+  return _mm_sll_epi64(bits, _mm_cvtsi32_si128(63 - bit));
+}
+
+// All ones in the lanes whose sign bit is set.
+__m128i sign_to_mask(__m128i signs) {
+  return _mm_shuffle_epi32(_mm_srai_epi32(signs, 31), 0xF5);
+}
+
+// Quadrant q = bits 8 and 9 of j: (sin, cos) = (s, c), (c, -s), (-s, -c),
+// (-c, s) for q = 0 .. 3.
 void sincos_table_at(Avx shifted, Avx& s_hi, Avx& s_lo, Avx& c_hi, Avx& c_lo) {
-  const LaneIntegers j = low_integers(shifted);
-  SincosLaneEntry e[4];
-  for (int i = 0; i < 4; ++i) e[i] = sincos_lane_entry(static_cast<std::uint32_t>(j.lane[i]));
-  const __m256d sin_sign = bits_four(e[0].sin_sign, e[1].sin_sign, e[2].sin_sign, e[3].sin_sign);
-  const __m256d cos_sign = bits_four(e[0].cos_sign, e[1].cos_sign, e[2].cos_sign, e[3].cos_sign);
-  const auto part = [&e](std::uint32_t offset, bool swapped_first) {
-    const double* p[4];
-    for (int i = 0; i < 4; ++i) {
-      p[i] = e[i].entry + (swapped_first ? offset + e[i].swap : offset - e[i].swap);
-    }
-    return load_four(p[0], p[1], p[2], p[3]);
-  };
-  s_hi = Avx(_mm256_xor_pd(part(0, true), sin_sign));
-  s_lo = Avx(_mm256_xor_pd(part(1, true), sin_sign));
-  c_hi = Avx(_mm256_xor_pd(part(2, false), cos_sign));
-  c_lo = Avx(_mm256_xor_pd(part(3, false), cos_sign));
+  const LaneBits j = lane_bits(shifted);
+  const __m256d e0 = _mm256_loadu_pd(&sincos_table[first_integer(j.low) & 255].sin.hi);
+  const __m256d e1 = _mm256_loadu_pd(&sincos_table[second_integer(j.low) & 255].sin.hi);
+  const __m256d e2 = _mm256_loadu_pd(&sincos_table[first_integer(j.high) & 255].sin.hi);
+  const __m256d e3 = _mm256_loadu_pd(&sincos_table[second_integer(j.high) & 255].sin.hi);
+  // (s.hi, s.lo, c.hi, c.lo) of four lanes to four vectors of one part each
+  const __m256d hi01 = _mm256_unpacklo_pd(e0, e1);
+  const __m256d lo01 = _mm256_unpackhi_pd(e0, e1);
+  const __m256d hi23 = _mm256_unpacklo_pd(e2, e3);
+  const __m256d lo23 = _mm256_unpackhi_pd(e2, e3);
+  const Avx s0(_mm256_permute2f128_pd(hi01, hi23, 0x20));
+  const Avx s1(_mm256_permute2f128_pd(lo01, lo23, 0x20));
+  const Avx c0(_mm256_permute2f128_pd(hi01, hi23, 0x31));
+  const Avx c1(_mm256_permute2f128_pd(lo01, lo23, 0x31));
+  const __m128i odd_low = bit_to_sign(j.low, 8);
+  const __m128i odd_high = bit_to_sign(j.high, 8);
+  const __m128i half_low = bit_to_sign(j.low, 9);
+  const __m128i half_high = bit_to_sign(j.high, 9);
+  const AvxMask swap{join(sign_to_mask(odd_low), sign_to_mask(odd_high))};
+  const __m256d sign_bit = _mm256_set1_pd(-0.0);
+  const __m256d sin_sign = _mm256_and_pd(join(half_low, half_high), sign_bit);
+  const __m256d cos_sign = _mm256_and_pd(
+      join(_mm_xor_si128(half_low, odd_low), _mm_xor_si128(half_high, odd_high)), sign_bit);
+  s_hi = Avx(_mm256_xor_pd(select(swap, c0, s0).v, sin_sign));
+  s_lo = Avx(_mm256_xor_pd(select(swap, c1, s1).v, sin_sign));
+  c_hi = Avx(_mm256_xor_pd(select(swap, s0, c0).v, cos_sign));
+  c_lo = Avx(_mm256_xor_pd(select(swap, s1, c1).v, cos_sign));
 }
 
 }  // namespace

@@ -43,8 +43,9 @@ Avx512 abs(Avx512 a) {
 unsigned mask_bits(Avx512Mask m) { return m.m; }
 Avx512 load(Avx512, const double* p) { return Avx512(_mm512_loadu_pd(p)); }
 void store(double* p, Avx512 a) { _mm512_storeu_pd(p, a.v); }
-Avx512 product_error(Avx512 a, Avx512 b, Avx512 p) {
-  return Avx512(_mm512_fmsub_pd(a.v, b.v, p.v));
+FusedFactor<Avx512> factor(Avx512 a) { return {a}; }
+Avx512 product_error(FusedFactor<Avx512> a, FusedFactor<Avx512> b, Avx512 p) {
+  return Avx512(_mm512_fmsub_pd(a.whole.v, b.whole.v, p.v));
 }
 
 // The integers in the low 32 bits of each lane of t + shift.

@@ -9,8 +9,9 @@
 // A lane type L provides: L(double) (broadcast), + - * on L, L::width lanes,
 // L::Mask with & | ~, comparisons ge/le/lt/eq, select(mask, a, b), abs,
 // mask_bits (lane i in bit i), load(L{}, p) and store(p, v) of L::width
-// doubles, product_error(a, b, a*b), and the table lookups exp_table_at and
-// sincos_table_at.
+// doubles, factor(a) (a SplitFactor or a FusedFactor) with
+// product_error(factor(a), factor(b), a*b), and the table lookups
+// exp_table_at and sincos_table_at.
 //
 // Everything here is in an unnamed namespace: each variant's file compiles
 // its own copy with its own instruction set, and no copy is shared with
@@ -68,19 +69,48 @@ void two_sum(L a, L b, L& s, L& t) {
   t = (a - (s - b_part)) + (b - b_part);
 }
 
-// a * b - p exactly for p = RN(a * b), by Dekker's split: exact when
-// |a|, |b| < 2^995 and a * b is 0 or above 2^-969 (no partial product
-// underflows), where it equals the fused form fma(a, b, -p).
+// A factor of exact products, prepared once however many products it
+// enters. Where the products' errors come from Dekker's split, the factor is
+// split once: a = hi + lo exactly, hi of at most 26 significant bits and lo
+// of at most 26 (Veltkamp's split with 2^27 + 1; exact for |a| < 2^995).
 template <typename L>
-L split_product_error(L a, L b, L p) {
-  const L splitter(134217729.0);  // 2^27 + 1
-  const L a_scaled = a * splitter;
-  const L b_scaled = b * splitter;
-  const L a_hi = a_scaled - (a_scaled - a);
-  const L a_lo = a - a_hi;
-  const L b_hi = b_scaled - (b_scaled - b);
-  const L b_lo = b - b_hi;
-  return (((a_hi * b_hi - p) + a_hi * b_lo) + a_lo * b_hi) + a_lo * b_lo;
+struct SplitFactor {
+  L hi;
+  L lo;
+};
+
+template <typename L>
+SplitFactor<L> split_factor(L a) {
+  const L a_scaled = a * L(134217729.0);  // 2^27 + 1
+  const L hi = a_scaled - (a_scaled - a);
+  return {hi, a - hi};
+}
+
+// -a = (-hi) + (-lo) is a split of the same kind.
+template <typename L>
+SplitFactor<L> negated(const SplitFactor<L>& f) {
+  return {L(0.0) - f.hi, L(0.0) - f.lo};
+}
+
+// a * b - p exactly for p = RN(a * b), by Dekker's product of the splits:
+// exact when a * b is 0 or above 2^-969 (no partial product underflows),
+// where it equals the fused form fma(a, b, -p); an exact 0 comes out +0 in
+// both (a zero difference rounds to +0, and +0 + -0 = +0).
+template <typename L>
+L split_product_error(const SplitFactor<L>& a, const SplitFactor<L>& b, L p) {
+  return (((a.hi * b.hi - p) + a.hi * b.lo) + a.lo * b.hi) + a.lo * b.lo;
+}
+
+// Where the product's error is one fused multiply-subtract, the factor is
+// the value itself.
+template <typename L>
+struct FusedFactor {
+  L whole;
+};
+
+template <typename L>
+FusedFactor<L> negated(const FusedFactor<L>& f) {
+  return {L(0.0) - f.whole};
 }
 
 // The rounding test: true where every value within e of h + l rounds to h
@@ -164,7 +194,8 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
   const L r_lo = r_t + k * L(-exp_step[2]);  // |r_hi + r_lo - r| < 2^-115
   // expm1(r) = e_hi + e_lo
   const L z_hi = r_hi * r_hi;
-  const L z_lo = product_error(r_hi, r_hi, z_hi);  // exact
+  const auto r_factor = factor(r_hi);
+  const L z_lo = product_error(r_factor, r_factor, z_hi);  // exact
   const L half_z = L(0.5) * z_hi;
   const L half_z_lo = L(0.5) * z_lo;
   L e_hi, e_t;
@@ -179,7 +210,7 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
   L t_hi, t_lo, scale;
   exp_table_at(shifted, t_hi, t_lo, scale);
   const L p_hi = t_hi * e_hi;
-  const L p_lo = product_error(t_hi, e_hi, p_hi);  // exact
+  const L p_lo = product_error(factor(t_hi), factor(e_hi), p_hi);  // exact
   L y_hi, y_t;
   fast_two_sum(t_hi, p_hi, y_hi, y_t);  // exact: |t_hi| > |p_hi|
   // five roundings below 2^-84 each, and t_lo * e_lo dropped (< 2^-83)
@@ -192,25 +223,28 @@ L exp_fast_in_domain(L x, typename L::Mask& decided) {
 
 // A * cos r + B * sin r as h + l, with (A, B) = (sin, cos) or (cos, -sin) of
 // j pi / 512; |r| <= 0.0030680, ps ~ sin r - r and pc ~ cos r - 1 + r^2/2
-// from r_hi, half_z + half_z_lo = r_hi^2 / 2 exactly, r_lo_scaled =
+// from r_hi, pc_rest = pc - (r^2/2 - half_z) (the rest of r^2/2 below
+// half_z, see the caller), half_z + half_z_lo = r_hi^2 / 2 exactly, r_lo_scaled =
 // r_lo (1 - r_hi^2 / 2), r_cubed = |r_hi^3| rounded. e bounds the error:
 // 2^-52.33 |B r^3| + 2^-100.2 |B r| + 2^-86.8 |A| + 2^-130.4 (docs/exact-maths.md).
 // Where the result is near 0, A is 0 (|A| >= sin(pi/512) > 2 |r| otherwise),
-// so the bound is relative there.
-template <typename L>
-void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L half_z_rest, L ps,
-              L pc, L r_cubed, L& h, L& l, L& e) {
+// so the bound is relative there. The factors are a_hi's, b_hi's, r_hi's
+// and half_z's, prepared once for both rotations.
+template <typename L, typename F>
+inline void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L half_z, L ps,
+                     L pc_rest, L r_cubed, const F& a_factor, const F& b_factor,
+                     const F& r_factor, const F& half_z_factor, L& h, L& l, L& e) {
   const L p_hi = b_hi * r_hi;
-  const L p_lo = product_error(b_hi, r_hi, p_hi);  // exact
+  const L p_lo = product_error(b_factor, r_factor, p_hi);  // exact
   const L q_hi = a_hi * half_z;
-  const L q_lo = product_error(a_hi, half_z, q_hi);  // exact
+  const L q_lo = product_error(a_factor, half_z_factor, q_hi);  // exact
   L s1, t1, s2, t2;
   fast_two_sum(a_hi, p_hi, s1, t1);    // exact: a_hi == 0 or |a_hi| >= sin(pi/512) > |p_hi|
   two_sum(s1, L(0.0) - q_hi, s2, t2);  // exact
   // The small terms first, below 2^-37.9 |A| + 2^-51.4 |B r| + 2^-82 |B|;
   // then B ps, up to |B| r^3 / 6; each sum rounded within 2^-53 of itself.
   L w = b_lo * ps - a_lo * half_z;
-  w = w + a_hi * (pc - half_z_rest);
+  w = w + a_hi * pc_rest;
   w = w - q_lo;
   w = w + p_lo;
   w = w + b_lo * r_hi;
@@ -238,7 +272,8 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   // |r_hi + r_lo - r| < 2^-106 |r_hi| + 2^-133.4
   const L r_lo = r_t + j * L(-sincos_step[2]);
   const L z_hi = r_hi * r_hi;
-  const L z_lo = product_error(r_hi, r_hi, z_hi);  // exact
+  const auto r_factor = factor(r_hi);
+  const L z_lo = product_error(r_factor, r_factor, z_hi);  // exact
   const L half_z = L(0.5) * z_hi;
   const L half_z_lo = L(0.5) * z_lo;
   // r^2/2 = half_z + half_z_rest, to < 2^-120
@@ -254,10 +289,15 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   sincos_table_at(shifted, s_hi, s_lo, c_hi, c_lo);
   L sin_h, sin_l, sin_e, cos_h, cos_l, cos_e;
   const L r_cubed_size = abs(r_cubed);
-  rotation(s_hi, s_lo, c_hi, c_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc, r_cubed_size,
-           sin_h, sin_l, sin_e);
-  rotation(c_hi, c_lo, L(0.0) - s_hi, L(0.0) - s_lo, r_hi, r_lo_scaled, half_z, half_z_rest, ps, pc,
-           r_cubed_size, cos_h, cos_l, cos_e);
+  const auto s_factor = factor(s_hi);
+  const auto c_factor = factor(c_hi);
+  const auto half_z_factor = factor(half_z);
+  const L pc_rest = pc - half_z_rest;  // the same in both rotations
+  rotation(s_hi, s_lo, c_hi, c_lo, r_hi, r_lo_scaled, half_z, ps, pc_rest, r_cubed_size,
+           s_factor, c_factor, r_factor, half_z_factor, sin_h, sin_l, sin_e);
+  rotation(c_hi, c_lo, L(0.0) - s_hi, L(0.0) - s_lo, r_hi, r_lo_scaled, half_z, ps, pc_rest,
+           r_cubed_size, c_factor, negated(s_factor), r_factor, half_z_factor, cos_h, cos_l,
+           cos_e);
   decided = rounding_decided(sin_h, sin_l, sin_e) & rounding_decided(cos_h, cos_l, cos_e) &
             ge(abs(r_hi), L(reduced_floor));
   sine = sin_h;
@@ -267,14 +307,21 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
 // exact_exp on one vector: NaN outside [-4.7, 0] and for NaN; 1 for
 // |x| < 2^-54, where 1 - 2^-54 < 1 + x < e^x <= 1 (1 - 2^-54 is the midpoint
 // below 1); otherwise the fast path. `decided` is false where the accurate
-// path must give the result.
+// path must give the result. Where every lane is in the fast path's domain
+// (the common case), the selects are skipped.
 template <typename L>
 L exp_vector(L x, typename L::Mask& decided) {
+  constexpr unsigned all_lanes = (1u << L::width) - 1;
+  const typename L::Mask fast = ge(x, L(exp_lowest)) & le(x, L(-exp_tiny));
+  const bool all_fast = mask_bits(fast) == all_lanes;
+  typename L::Mask fast_decided;
+  const L y = exp_fast_in_domain(all_fast ? x : select(fast, x, L(-1.0)), fast_decided);
+  if (all_fast) {
+    decided = fast_decided;
+    return y;
+  }
   const typename L::Mask inside = ge(x, L(exp_lowest)) & le(x, L(0.0));
   const typename L::Mask tiny = inside & lt(abs(x), L(exp_tiny));
-  const typename L::Mask fast = inside & ~tiny;
-  typename L::Mask fast_decided;
-  const L y = exp_fast_in_domain(select(fast, x, L(-1.0)), fast_decided);
   decided = fast_decided | ~fast;
   const L nan(std::numeric_limits<double>::quiet_NaN());
   return select(fast, y, select(tiny, L(1.0), nan));
@@ -283,15 +330,24 @@ L exp_vector(L x, typename L::Mask& decided) {
 // exact_sincos on one vector: NaN outside [0, 19.1] and for NaN; for
 // 0 <= x < 2^-27, sin x rounds to x (x - sin x < x^3/6, under a quarter of
 // the spacing below x) and cos x to 1 (1 - x^2/2 < cos x <= 1, and
-// x^2/2 < 2^-55); otherwise the fast path.
+// x^2/2 < 2^-55); otherwise the fast path (without the selects where every
+// lane is in its domain).
 template <typename L>
 void sincos_vector(L x, L& sine, L& cosine, typename L::Mask& decided) {
-  const typename L::Mask inside = ge(x, L(0.0)) & le(x, L(sincos_highest));
-  const typename L::Mask tiny = inside & lt(x, L(sincos_tiny));
-  const typename L::Mask fast = inside & ~tiny;
+  constexpr unsigned all_lanes = (1u << L::width) - 1;
+  const typename L::Mask fast = ge(x, L(sincos_tiny)) & le(x, L(sincos_highest));
+  const bool all_fast = mask_bits(fast) == all_lanes;
   typename L::Mask fast_decided;
   L s, c;
-  sincos_fast_in_domain(select(fast, x, L(1.0)), s, c, fast_decided);
+  sincos_fast_in_domain(all_fast ? x : select(fast, x, L(1.0)), s, c, fast_decided);
+  if (all_fast) {
+    decided = fast_decided;
+    sine = s;
+    cosine = c;
+    return;
+  }
+  const typename L::Mask inside = ge(x, L(0.0)) & le(x, L(sincos_highest));
+  const typename L::Mask tiny = inside & lt(x, L(sincos_tiny));
   decided = fast_decided | ~fast;
   const L nan(std::numeric_limits<double>::quiet_NaN());
   sine = select(fast, s, select(tiny, x, nan));
@@ -300,28 +356,35 @@ void sincos_vector(L x, L& sine, L& cosine, typename L::Mask& decided) {
 
 // The lanes' entry points: whole vectors straight from and to the arrays
 // while every lane is decided; otherwise (and for the last few lanes, padded)
-// through copies, with the accurate path for each undecided lane. Each vector
-// is read before it is written, so x may be the result array.
+// through copies, with the accurate path for each undecided lane. The vector
+// routine has one call site, so that it is compiled into the loop. Each
+// vector is read before it is written, so x may be the result array.
+template <typename L>
+L load_lanes(const double* x, int lanes, double padding, double (&in)[L::width]) {
+  if (lanes == L::width) return load(L{}, x);
+  for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[i] : padding;
+  return load(L{}, in);
+}
+
 template <typename L>
 void exp_lanes(const double* x, double* result, int count) {
   constexpr unsigned all_lanes = (1u << L::width) - 1;
   for (int start = 0; start < count; start += L::width) {
-    typename L::Mask decided;
-    if (count - start >= L::width) {
-      const L y = exp_vector(load(L{}, x + start), decided);
-      if (mask_bits(decided) == all_lanes) {
-        store(result + start, y);
-        continue;
-      }
-    }
     const int lanes = count - start < L::width ? count - start : L::width;
     double in[L::width];
+    const L xv = load_lanes<L>(x + start, lanes, -1.0, in);
+    typename L::Mask decided;
+    const L y = exp_vector(xv, decided);
+    const unsigned decided_bits = mask_bits(decided);
+    if (lanes == L::width && decided_bits == all_lanes) {
+      store(result + start, y);
+      continue;
+    }
     double out[L::width];
-    for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : -1.0;
-    store(out, exp_vector(load(L{}, in), decided));
-    const unsigned undecided = ~mask_bits(decided);
+    store(in, xv);
+    store(out, y);
     for (int i = 0; i < lanes; ++i) {
-      result[start + i] = (undecided >> i & 1u) != 0 ? accurate_exp(in[i]) : out[i];
+      result[start + i] = (decided_bits >> i & 1u) == 0 ? accurate_exp(in[i]) : out[i];
     }
   }
 }
@@ -330,27 +393,25 @@ template <typename L>
 void sincos_lanes(const double* x, double* sine, double* cosine, int count) {
   constexpr unsigned all_lanes = (1u << L::width) - 1;
   for (int start = 0; start < count; start += L::width) {
-    typename L::Mask decided;
-    L sv, cv;
-    if (count - start >= L::width) {
-      sincos_vector(load(L{}, x + start), sv, cv, decided);
-      if (mask_bits(decided) == all_lanes) {
-        store(sine + start, sv);
-        store(cosine + start, cv);
-        continue;
-      }
-    }
     const int lanes = count - start < L::width ? count - start : L::width;
     double in[L::width];
+    const L xv = load_lanes<L>(x + start, lanes, 1.0, in);
+    typename L::Mask decided;
+    L sv, cv;
+    sincos_vector(xv, sv, cv, decided);
+    const unsigned decided_bits = mask_bits(decided);
+    if (lanes == L::width && decided_bits == all_lanes) {
+      store(sine + start, sv);
+      store(cosine + start, cv);
+      continue;
+    }
     double s[L::width];
     double c[L::width];
-    for (int i = 0; i < L::width; ++i) in[i] = i < lanes ? x[start + i] : 1.0;
-    sincos_vector(load(L{}, in), sv, cv, decided);
+    store(in, xv);
     store(s, sv);
     store(c, cv);
-    const unsigned undecided = ~mask_bits(decided);
     for (int i = 0; i < lanes; ++i) {
-      if ((undecided >> i & 1u) != 0) accurate_sincos(in[i], s[i], c[i]);
+      if ((decided_bits >> i & 1u) == 0) accurate_sincos(in[i], s[i], c[i]);
       sine[start + i] = s[i];
       cosine[start + i] = c[i];
     }

@@ -36,7 +36,10 @@ Scalar abs(Scalar a) { return Scalar(std::fabs(a.v)); }
 unsigned mask_bits(ScalarMask m) { return m.m ? 1u : 0u; }
 Scalar load(Scalar, const double* p) { return Scalar(*p); }
 void store(double* p, Scalar a) { *p = a.v; }
-Scalar product_error(Scalar a, Scalar b, Scalar p) { return split_product_error(a, b, p); }
+SplitFactor<Scalar> factor(Scalar a) { return split_factor(a); }
+Scalar product_error(const SplitFactor<Scalar>& a, const SplitFactor<Scalar>& b, Scalar p) {
+  return split_product_error(a, b, p);
+}
 void exp_table_at(Scalar shifted, Scalar& t_hi, Scalar& t_lo, Scalar& scale) {
   exp_table_entry(shifted.v, t_hi.v, t_lo.v, scale.v);
 }

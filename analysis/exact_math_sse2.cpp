@@ -42,42 +42,56 @@ Sse2 abs(Sse2 a) { return Sse2(_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)); }
 unsigned mask_bits(Sse2Mask m) { return static_cast<unsigned>(_mm_movemask_pd(m.m)); }
 Sse2 load(Sse2, const double* p) { return Sse2(_mm_loadu_pd(p)); }
 void store(double* p, Sse2 a) { _mm_storeu_pd(p, a.v); }
-Sse2 product_error(Sse2 a, Sse2 b, Sse2 p) { return split_product_error(a, b, p); }
-// The tables one lane at a time, the integers taken from the registers and
-// the vectors loaded half by half.
-std::int32_t low_integer(__m128d v) { return _mm_cvtsi128_si32(_mm_castpd_si128(v)); }
-
-__m128d load_pair(const double* low, const double* high) {
-  return _mm_loadh_pd(_mm_load_sd(low), high);
+SplitFactor<Sse2> factor(Sse2 a) { return split_factor(a); }
+Sse2 product_error(const SplitFactor<Sse2>& a, const SplitFactor<Sse2>& b, Sse2 p) {
+  return split_product_error(a, b, p);
 }
+// The tables: each lane's entry loaded whole and the lanes interleaved; the
+// integers' bits (low 32 bits of each lane of t + shift) turned into the
+// scale, the quadrant's swap and its signs two lanes at once.
+std::int32_t low_integer(__m128i bits) { return _mm_cvtsi128_si32(bits); }
+std::int32_t high_integer(__m128i bits) { return _mm_cvtsi128_si32(_mm_unpackhi_epi64(bits, bits)); }
 
-__m128d sign_pair(std::uint64_t low, std::uint64_t high) {
-  return _mm_castsi128_pd(
-      _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+// Bit `bit` of each lane's integer as the lane's sign bit.
+__m128i bit_to_sign(__m128i bits, int bit) {
+  return _mm_sll_epi64(bits, _mm_cvtsi32_si128(63 - bit));
 }
 
 void exp_table_at(Sse2 shifted, Sse2& t_hi, Sse2& t_lo, Sse2& scale) {
-  const std::int32_t k0 = low_integer(shifted.v);
-  const std::int32_t k1 = low_integer(_mm_unpackhi_pd(shifted.v, shifted.v));
-  const DoubleDouble& e0 = exp2_table[k0 & 255];
-  const DoubleDouble& e1 = exp2_table[k1 & 255];
-  t_hi = Sse2(load_pair(&e0.hi, &e1.hi));
-  t_lo = Sse2(load_pair(&e0.lo, &e1.lo));
-  scale = Sse2(sign_pair(exp_scale_bits(k0), exp_scale_bits(k1)));
+  const __m128i bits = _mm_castpd_si128(shifted.v);
+  const __m128d e0 = _mm_loadu_pd(&exp2_table[low_integer(bits) & 255].hi);
+  const __m128d e1 = _mm_loadu_pd(&exp2_table[high_integer(bits) & 255].hi);
+  t_hi = Sse2(_mm_unpacklo_pd(e0, e1));
+  t_lo = Sse2(_mm_unpackhi_pd(e0, e1));
+  // 2^m, m = k >> 8 (k >= -1736, so 1023 + m fits the exponent's 11 bits)
+  const __m128i exponent = _mm_add_epi32(_mm_srai_epi32(bits, 8), _mm_set1_epi32(1023));
+  scale = Sse2(_mm_castsi128_pd(_mm_slli_epi64(exponent, 52)));
 }
 
+// Quadrant q = bits 8 and 9 of j: (sin, cos) = (s, c), (c, -s), (-s, -c),
+// (-c, s) for q = 0 .. 3.
 void sincos_table_at(Sse2 shifted, Sse2& s_hi, Sse2& s_lo, Sse2& c_hi, Sse2& c_lo) {
-  const SincosLaneEntry e0 = sincos_lane_entry(static_cast<std::uint32_t>(low_integer(shifted.v)));
-  const SincosLaneEntry e1 = sincos_lane_entry(
-      static_cast<std::uint32_t>(low_integer(_mm_unpackhi_pd(shifted.v, shifted.v))));
-  const __m128d sin_sign = sign_pair(e0.sin_sign, e1.sin_sign);
-  const __m128d cos_sign = sign_pair(e0.cos_sign, e1.cos_sign);
-  const double* a = e0.entry;
-  const double* b = e1.entry;
-  s_hi = Sse2(_mm_xor_pd(load_pair(a + e0.swap, b + e1.swap), sin_sign));
-  s_lo = Sse2(_mm_xor_pd(load_pair(a + e0.swap + 1, b + e1.swap + 1), sin_sign));
-  c_hi = Sse2(_mm_xor_pd(load_pair(a + 2 - e0.swap, b + 2 - e1.swap), cos_sign));
-  c_lo = Sse2(_mm_xor_pd(load_pair(a + 3 - e0.swap, b + 3 - e1.swap), cos_sign));
+  const __m128i bits = _mm_castpd_si128(shifted.v);
+  const SinCosEntry& e0 = sincos_table[low_integer(bits) & 255];
+  const SinCosEntry& e1 = sincos_table[high_integer(bits) & 255];
+  const __m128d sin0 = _mm_loadu_pd(&e0.sin.hi);
+  const __m128d sin1 = _mm_loadu_pd(&e1.sin.hi);
+  const __m128d cos0 = _mm_loadu_pd(&e0.cos.hi);
+  const __m128d cos1 = _mm_loadu_pd(&e1.cos.hi);
+  const __m128d s0 = _mm_unpacklo_pd(sin0, sin1);
+  const __m128d s1 = _mm_unpackhi_pd(sin0, sin1);
+  const __m128d c0 = _mm_unpacklo_pd(cos0, cos1);
+  const __m128d c1 = _mm_unpackhi_pd(cos0, cos1);
+  const __m128i odd = bit_to_sign(bits, 8);
+  const __m128i half = bit_to_sign(bits, 9);
+  const Sse2Mask swap{_mm_castsi128_pd(_mm_shuffle_epi32(_mm_srai_epi32(odd, 31), 0xF5))};
+  const __m128d sign_bit = _mm_set1_pd(-0.0);
+  const __m128d sin_sign = _mm_and_pd(_mm_castsi128_pd(half), sign_bit);
+  const __m128d cos_sign = _mm_and_pd(_mm_castsi128_pd(_mm_xor_si128(half, odd)), sign_bit);
+  s_hi = Sse2(_mm_xor_pd(select(swap, Sse2(c0), Sse2(s0)).v, sin_sign));
+  s_lo = Sse2(_mm_xor_pd(select(swap, Sse2(c1), Sse2(s1)).v, sin_sign));
+  c_hi = Sse2(_mm_xor_pd(select(swap, Sse2(s0), Sse2(c0)).v, cos_sign));
+  c_lo = Sse2(_mm_xor_pd(select(swap, Sse2(s1), Sse2(c1)).v, cos_sign));
 }
 
 }  // namespace

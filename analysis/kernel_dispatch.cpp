@@ -18,9 +18,19 @@ SumLanes avx_sum_lanes_here() {
 #endif
 }
 
+SumLanes avx512_sum_lanes_here() {
+#if defined(TONMIRA_X86_KERNELS)
+  static const bool runs = IsProcessorFeaturePresent(PF_AVX512F_INSTRUCTIONS_AVAILABLE) != FALSE;
+  return runs ? sum_lanes_avx512 : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
 SumLanes fastest_sum_lanes() {
-  const SumLanes avx = avx_sum_lanes_here();
-  return avx != nullptr ? avx : sum_lanes_portable;
+  if (const SumLanes avx512 = avx512_sum_lanes_here()) return avx512;
+  if (const SumLanes avx = avx_sum_lanes_here()) return avx;
+  return sum_lanes_portable;
 }
 
 namespace {

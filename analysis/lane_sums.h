@@ -27,9 +27,17 @@ void sum_lanes_portable(const double* envelope, const double* cos_phase, const d
 void sum_lanes_avx(const double* envelope, const double* cos_phase, const double* sin_phase,
                    const float* rows_low, const float* rows_high, int terms, LaneSums& sums);
 
+// AVX-512F intrinsics, in builds with TONMIRA_X86_KERNELS only; reach it
+// through avx512_sum_lanes_here.
+void sum_lanes_avx512(const double* envelope, const double* cos_phase, const double* sin_phase,
+                      const float* rows_low, const float* rows_high, int terms, LaneSums& sums);
+
 // The AVX kernel where this build has it and the processor and the system
 // run it; nullptr elsewhere.
 SumLanes avx_sum_lanes_here();
+
+// The same for the AVX-512 kernel.
+SumLanes avx512_sum_lanes_here();
 
 // The fastest kernel that runs here; the processor is asked once.
 SumLanes fastest_sum_lanes();

@@ -54,6 +54,9 @@ std::vector<Kernels> kernels_here() {
   if (const SumLanes avx = avx_sum_lanes_here()) {
     kernels.push_back({std::string("avx sums, ") + fastest.name, avx, fastest});
   }
+  if (const SumLanes avx512 = avx512_sum_lanes_here()) {
+    kernels.push_back({std::string("avx512 sums, ") + fastest.name, avx512, fastest});
+  }
   return kernels;
 }
 
@@ -193,6 +196,16 @@ TEST(BandColumns, AvxKernelCheckedWhereverItRuns) {
   EXPECT_EQ(avx_sum_lanes_here() != nullptr, linux_lists_cpu_flag("avx"));
 #else
   EXPECT_EQ(avx_sum_lanes_here(), nullptr);
+#endif
+}
+
+TEST(BandColumns, Avx512KernelCheckedWhereverItRuns) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "only Linux says what the processor runs apart from the dispatch";
+#elif defined(__x86_64__)
+  EXPECT_EQ(avx512_sum_lanes_here() != nullptr, linux_lists_cpu_flag("avx512f"));
+#else
+  EXPECT_EQ(avx512_sum_lanes_here(), nullptr);
 #endif
 }
 

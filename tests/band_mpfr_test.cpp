@@ -60,17 +60,7 @@ struct MpfrMaths {
 
 TEST(BandAnalysisMpfr, MatchesMpfrReferenceBitForBitWithoutReadingOutside) {
   MpfrMaths maths;
-  for (const BandReferenceCase& c : band_reference_cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<float> stretch = sine(523.25, 0.3, c.sample_rate, c.count);
-    for (std::size_t i = 0; i < stretch.size(); i += 7) stretch[i] += 0.05f;  // not a pure tone
-    const BandMagnitudes expected = naive_bands(stretch, c.center, c.sample_rate, maths);
-    const BandMagnitudes got = fenced_bands(stretch, c.center, c.sample_rate);
-    for (int band = 0; band < BAND_COUNT; ++band) {
-      ASSERT_TRUE(same_bits(got[band], expected[band]))
-          << "band " << band << ": " << got[band] << " vs " << expected[band];
-    }
-  }
+  expect_reference_bits(maths);
 }
 
 // Every term of every band at both signs of the offset, as the analysis takes

@@ -3,14 +3,18 @@
 // MPFR's), and the cases both are compared on.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
 
 #include "analysis.h"
 #include "band_bank.h"
+#include "signals.h"
 
 // Every k from -M to M, skipping those outside the stretch. `maths` gives
 // frequency_hz(band), reach_periods(), exp(x), sin(x) and cos(x) for any sign
@@ -64,3 +68,20 @@ inline constexpr BandReferenceCase band_reference_cases[] = {
     {"position after the stretch", 22050, 300, 500},
     {"low rate", 8000, 370, 192},
 };
+
+// The analysis on every case against naive_bands with `maths`, bit for bit,
+// on a tone that is not pure, fenced by NaN.
+template <typename Maths>
+void expect_reference_bits(Maths& maths) {
+  for (const BandReferenceCase& c : band_reference_cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> stretch = sine(523.25, 0.3, c.sample_rate, c.count);
+    for (std::size_t i = 0; i < stretch.size(); i += 7) stretch[i] += 0.05f;  // not a pure tone
+    const BandMagnitudes expected = naive_bands(stretch, c.center, c.sample_rate, maths);
+    const BandMagnitudes got = fenced_bands(stretch, c.center, c.sample_rate);
+    for (int band = 0; band < BAND_COUNT; ++band) {
+      ASSERT_EQ(std::memcmp(&got[band], &expected[band], sizeof(double)), 0)
+          << "band " << band << ": " << got[band] << " vs " << expected[band];
+    }
+  }
+}

@@ -142,7 +142,21 @@ class Arguments {
 };
 
 double next_up(double x) { return std::nextafter(x, std::numeric_limits<double>::infinity()); }
+
 double next_down(double x) { return std::nextafter(x, -std::numeric_limits<double>::infinity()); }
+
+// x, then its `reach` nearest doubles on each side, nearest first.
+void push_with_neighbours(std::vector<double>& out, double x, int reach) {
+  out.push_back(x);
+  double low = x;
+  double high = x;
+  for (int i = 0; i < reach; ++i) {
+    low = next_down(low);
+    high = next_up(high);
+    out.push_back(low);
+    out.push_back(high);
+  }
+}
 
 TEST(AccurateExp, EdgesMatchMpfr) {
   const double cases[] = {0.0, -0.0, -smallest_subnormal, -smallest_normal,
@@ -209,16 +223,7 @@ std::vector<double> quarter_turn_neighbours(int reach) {
     Mp multiple(400);
     mpfr_mul_ui(multiple.get(), pi.get(), static_cast<unsigned long>(k), MPFR_RNDN);
     mpfr_div_2ui(multiple.get(), multiple.get(), 1, MPFR_RNDN);
-    const double nearest = mpfr_get_d(multiple.get(), MPFR_RNDN);
-    double low = nearest;
-    double high = nearest;
-    out.push_back(nearest);
-    for (int i = 0; i < reach; ++i) {
-      low = next_down(low);
-      high = next_up(high);
-      out.push_back(low);
-      out.push_back(high);
-    }
+    push_with_neighbours(out, mpfr_get_d(multiple.get(), MPFR_RNDN), reach);
   }
   return out;
 }
@@ -248,16 +253,8 @@ std::vector<double> sine_hard_cases(int reach) {
     mpfr_div(g.get(), g.get(), c.get(), MPFR_RNDN);
     mpfr_sub(x.get(), x.get(), g.get(), MPFR_RNDN);
   }
-  const double x0 = mpfr_get_d(x.get(), MPFR_RNDN);
-  std::vector<double> out = {x0};
-  double low = x0;
-  double high = x0;
-  for (int i = 0; i < reach; ++i) {
-    low = next_down(low);
-    high = next_up(high);
-    out.push_back(low);
-    out.push_back(high);
-  }
+  std::vector<double> out;
+  push_with_neighbours(out, mpfr_get_d(x.get(), MPFR_RNDN), reach);
   return out;
 }
 

@@ -129,6 +129,25 @@ LRESULT CALLBACK default_proc(HWND window, UINT message, WPARAM w_param, LPARAM 
   return DefWindowProcW(window, message, w_param, l_param);
 }
 
+// A 265 x 270 window of a class of its own (named and titled `class_name`),
+// shown and pumped until its first paint.
+HWND show_until_painted(const wchar_t* class_name, HCURSOR cursor) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = default_proc;
+  window_class.hCursor = cursor;
+  window_class.lpszClassName = class_name;
+  RegisterClassW(&window_class);
+  HWND window = CreateWindowExW(0, class_name, class_name, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr, nullptr);
+  const int paints_before = paints;
+  ShowWindow(window, SW_SHOWDEFAULT);
+  UpdateWindow(window);
+  MSG message{};
+  while (paints == paints_before && GetMessageW(&message, nullptr, 0, 0) > 0)
+    DispatchMessageW(&message);
+  return window;
+}
+
 // The client area is the window less its frame (8 pixels each side and at
 // the bottom, 31 at the top), and empty when the frame takes it all. The
 // layer has no default size: CW_USEDEFAULT (INT_MIN) gets an empty one.
@@ -194,19 +213,7 @@ TEST(WindowLayer, AWindowShowsItsClassCursorOrLeavesThePointerAlone) {
       {L"no_cursor_class", "no_cursor_class", nullptr, root_cursor}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = default_proc;
-    window_class.hCursor = c.cursor;
-    window_class.lpszClassName = c.class_name;
-    RegisterClassW(&window_class);
-    HWND window = CreateWindowExW(0, c.class_name, c.class_name, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr, nullptr);
-    const int paints_before = paints;
-    ShowWindow(window, SW_SHOWDEFAULT);
-    UpdateWindow(window);
-    MSG message{};
-    while (paints == paints_before && GetMessageW(&message, nullptr, 0, 0) > 0)
-      DispatchMessageW(&message);
+    HWND window = show_until_painted(c.class_name, c.cursor);
     const Window x_window = wait_for_window(probe, c.title, 10s);
     ASSERT_NE(x_window, 0u);
 
@@ -221,19 +228,7 @@ TEST(WindowLayer, AWindowNamesItsProcessAndHost) {
   ASSERT_TRUE(server().running());
   Display* probe = open_display(server().display(), 10s);
   ASSERT_NE(probe, nullptr);
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = default_proc;
-  window_class.lpszClassName = L"process_class";
-  RegisterClassW(&window_class);
-  HWND window =
-      CreateWindowExW(0, L"process_class", L"process_class", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                      CW_USEDEFAULT, 265, 270, nullptr, nullptr, nullptr, nullptr);
-  const int paints_before = paints;
-  ShowWindow(window, SW_SHOWDEFAULT);
-  UpdateWindow(window);
-  MSG message{};
-  while (paints == paints_before && GetMessageW(&message, nullptr, 0, 0) > 0)
-    DispatchMessageW(&message);
+  HWND window = show_until_painted(L"process_class", nullptr);
   const Window x_window = wait_for_window(probe, "process_class", 10s);
   ASSERT_NE(x_window, 0u);
 

@@ -90,11 +90,10 @@ struct TermRun {
   TermRun from(std::int64_t i) const { return {envelope + i, cos_phase + i, sin_phase + i}; }
 };
 
-// The terms at distances first .. first + count - 1, by the operations of
-// band_term_at_distance in its order, with exp and sincos a batch at a time.
+// The terms at distances first .. first + count - 1, by band_term.h's
+// functions, with exp and sincos a batch at a time.
 void evaluate_terms(std::int64_t first, std::int64_t count, double sample_rate, double period_s,
                     const ExactMathKernels& maths, TermRun out) {
-  const double scale = 1.0 / std::sqrt(two_pi);
   std::array<double, batch_size> exponent;
   std::array<double, batch_size> phase;
   std::array<double, batch_size> exp_value{};
@@ -105,12 +104,14 @@ void evaluate_terms(std::int64_t first, std::int64_t count, double sample_rate, 
     // distance converted.
     const auto base = static_cast<double>(first + done);
     for (int i = 0; i < batch_size; ++i) {
-      const double u = ((base + static_cast<double>(i)) / sample_rate) / period_s;
-      exponent[static_cast<std::size_t>(i)] = -0.5 * (u * u);
-      phase[static_cast<std::size_t>(i)] = two_pi * u;
+      const double u = offset_in_periods(base + static_cast<double>(i), sample_rate, period_s);
+      exponent[static_cast<std::size_t>(i)] = envelope_exponent(u);
+      phase[static_cast<std::size_t>(i)] = term_phase(u);
     }
     maths.exp(exponent.data(), exp_value.data(), size);
-    for (int i = 0; i < batch_size; ++i) exp_value[static_cast<std::size_t>(i)] *= scale;
+    for (int i = 0; i < batch_size; ++i) {
+      exp_value[static_cast<std::size_t>(i)] = envelope_from(exp_value[static_cast<std::size_t>(i)]);
+    }
     const TermRun batch = out.from(done);
     std::copy_n(exp_value.data(), size, batch.envelope);
     maths.sincos(phase.data(), batch.sin_phase, batch.cos_phase, size);

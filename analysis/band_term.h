@@ -20,20 +20,23 @@ struct BandTerm {
   double sin_phase;
 };
 
-// The arguments of exp and sincos at offset u, as every term forms them.
-inline double offset_in_periods(std::int64_t distance, double sample_rate, double period_s) {
-  return (static_cast<double>(distance) / sample_rate) / period_s;
+// The arguments of exp and sincos at offset u, and the envelope from exp's
+// value, as every term forms them. Distances stay below 2^53, so they
+// convert to double exactly.
+inline double offset_in_periods(double distance, double sample_rate, double period_s) {
+  return (distance / sample_rate) / period_s;
 }
 inline double envelope_exponent(double u) { return -0.5 * (u * u); }
 inline double term_phase(double u) { return two_pi * u; }
+inline double envelope_from(double exp_value) { return (1.0 / std::sqrt(two_pi)) * exp_value; }
 
 // The term at offset +distance (distance >= 0).
 inline BandTerm band_term_at_distance(std::int64_t distance, double sample_rate, double period_s) {
-  const double u = offset_in_periods(distance, sample_rate, period_s);
+  const double u = offset_in_periods(static_cast<double>(distance), sample_rate, period_s);
   double sine;
   double cosine;
   exact_sincos(term_phase(u), sine, cosine);
-  return {(1.0 / std::sqrt(two_pi)) * exact_exp(envelope_exponent(u)), cosine, sine};
+  return {envelope_from(exact_exp(envelope_exponent(u))), cosine, sine};
 }
 
 // The term at the opposite offset: u changes sign exactly, so u^2 and the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "band_bank.h"
+#include "band_term.h"
 #include "exact_math.h"
 
 namespace {
@@ -28,9 +29,9 @@ Arguments bank_arguments(double sample_rate) {
     const double period_s = 1.0 / band_frequency_hz(band);
     const std::int32_t half_length = wavelet_half_length(reach, period_s, sample_rate);
     for (std::int32_t d = 0; d <= half_length; ++d) {
-      const double u = (static_cast<double>(d) / sample_rate) / period_s;
-      arguments.exp.push_back(-0.5 * (u * u));
-      arguments.phase.push_back(two_pi * u);
+      const double u = offset_in_periods(d, sample_rate, period_s);
+      arguments.exp.push_back(envelope_exponent(u));
+      arguments.phase.push_back(term_phase(u));
     }
   }
   return arguments;

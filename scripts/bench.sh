@@ -17,7 +17,16 @@
 # against a bare Xlib window, interleaved (21 runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+usage() {
+  echo "usage: scripts/bench.sh [--against BEFORE_BUILD [ROUNDS] [LANES...]]" >&2
+  exit 2
+}
+case "${1:-}" in
+  "") ;;
+  --against) [ $# -ge 2 ] && [ -d "$2" ] || usage ;;
+  *) usage ;;
+esac
+scripts/install-deps.sh test  # the benchmarks are built in the test build, build/
 
 # Cold sweeps of each "LABEL=COMMAND" once a round, the order turning by one
 # each round; each label's median in ms and its ratio to the first label's,
@@ -60,7 +69,7 @@ if [ "${1:-}" = "--against" ]; then
   before=$2
   rounds=${3:-41}
   shift $(($# < 3 ? $# : 3))
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=ON -DTONMIRA_BENCH=ON >/dev/null
   cmake --build build -j "$(nproc)" --target cold_sweep first_paint bare_window tonmira_scope
   cmake --build "$before" -j "$(nproc)" --target cold_sweep tonmira_scope
   echo "cold sweep, medians of $rounds interleaved fresh processes (load: $(cut -d' ' -f1-3 /proc/loadavg)):"
@@ -74,7 +83,7 @@ if [ "${1:-}" = "--against" ]; then
   echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=ON -DTONMIRA_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint bare_window \
   startup_by_length huge_rate_bench tonmira_scope
 

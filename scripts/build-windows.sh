@@ -8,7 +8,7 @@
 # (tests/unit_tests.exe) are built beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh windows
 
 for compiler in "${@:-gcc}"; do
   case "$compiler" in

@@ -9,7 +9,7 @@
 #   seed 1 from the seed corpus alone; prints one line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTONMIRA_SANITIZE=ON -DTONMIRA_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$(nproc)" --target wav_sweep_fuzzer write_fuzz_seeds

@@ -1,26 +1,57 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need and the
-# machine lacks. Does nothing when all are present.
+# Installs the Debian packages a command needs and the machine lacks; does
+# nothing when all are present. Takes one or more groups:
+#   build    the compiler, CMake and Xlib: enough to build the program
+#   demo     build, and Xvfb to show the window where there is no display
+#   test     demo, and what the Linux tests, the fuzzer and the benchmarks
+#            need: clang with its sanitizer and fuzzer runtime, GoogleTest,
+#            Google Benchmark, MPFR (the maths' oracle), sox, ffmpeg and
+#            libsndfile (the tool recordings)
+#   windows  MinGW-w64 (GCC, posix threads, its binutils), clang and lld,
+#            GoogleTest's sources and Wine, and Xvfb for the window under Wine
+#   package  build, and dpkg-dev (dependencies) and unzip (checking the .zip)
+# Each script that calls this names the groups it needs.
 set -euo pipefail
 
-packages=(cmake g++ clang libclang-rt-dev libgtest-dev libbenchmark-dev libx11-dev libxfixes-dev xvfb sox ffmpeg
-  python3 python3-soundfile python3-numpy  # libsndfile for the tool-recording tests
-  libmpfr-dev  # the exact maths' oracle (tests and the table printer only)
-  # The Windows program and its tests: MinGW-w64 (GCC, posix threads; its
-  # binutils for objdump), lld for clang's Windows build, GoogleTest's
-  # sources to build for Windows, and Wine to run them.
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 lld googletest wine64
-  # The packages: dpkg-shlibdeps finds the .deb's dependencies; unzip opens
-  # the .zip to check it.
-  dpkg-dev unzip)
+packages_of() {
+  case "$1" in
+    build) echo cmake g++ make libx11-dev libxfixes-dev ;;
+    demo) echo "$(packages_of build) xvfb" ;;
+    test)
+      echo "$(packages_of demo) clang libclang-rt-dev libgtest-dev libbenchmark-dev libmpfr-dev" \
+        sox ffmpeg python3 python3-soundfile python3-numpy
+      ;;
+    windows)
+      echo g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 clang lld googletest wine64 xvfb \
+        cmake make
+      ;;
+    package) echo "$(packages_of build) dpkg-dev unzip" ;;
+    *)
+      echo "install-deps.sh: unknown group '$1' (build, demo, test, windows, package)" >&2
+      return 1
+      ;;
+  esac
+}
+
+if [ $# -eq 0 ]; then
+  echo "usage: scripts/install-deps.sh GROUP... (build, demo, test, windows, package)" >&2
+  exit 2
+fi
+wanted=()
+for group in "$@"; do
+  list=$(packages_of "$group") || exit 2
+  read -r -a words <<<"$list"
+  wanted+=("${words[@]}")
+done
+
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+echo "Installing for $*: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get update -qq

@@ -8,10 +8,11 @@
 # stripped. scripts/test-packages.sh checks the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test windows package
 
 echo "== Linux build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON -DTONMIRA_TESTS=ON \
+  -DTONMIRA_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)"
 scripts/build-windows.sh gcc
 

@@ -5,9 +5,10 @@
 # saved as demo/tonmira_scope.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh demo  # the compiler, CMake, Xlib and Xvfb
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Only the program and the demo tools: no tests, no benchmarks, nothing they need.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=OFF -DTONMIRA_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target tonmira_scope make_demo_wav demo_snapshot
 mkdir -p demo
 [ -f demo/a.wav ] || build/tools/make_demo_wav demo/a.wav

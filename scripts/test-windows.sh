@@ -7,7 +7,7 @@
 # Writes build-windows-COMPILER/ctest.xml and build-windows-COMPILER/e2e.xml.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test windows
 for tool in wine_e2e_tests write_exact_math_table; do
   [ -x "build/tests/$tool" ] || { echo "build the Linux tests first (scripts/test.sh)" >&2; exit 1; }
 done

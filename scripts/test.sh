@@ -20,12 +20,13 @@ end_stage() {
   stage_started=$SECONDS
 }
 
-scripts/install-deps.sh
+scripts/install-deps.sh test windows package
 end_stage "installing what the machine lacks"
 
 jobs=$(nproc)
 echo "== normal build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON -DTONMIRA_TESTS=ON \
+  -DTONMIRA_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 # The tests labelled "wine" run in the Windows legs below.
 ctest --test-dir build --output-on-failure -j "$jobs" -LE wine --output-junit "$PWD/build/ctest.xml"

@@ -1,6 +1,6 @@
 // The inner loop of the fast band analysis, the kernel: eight columns' sums
 // over the same run of offsets, one column per lane. Every kernel gives the
-// same bits; kernel_dispatch.cpp picks the one to run.
+// same bits; sum_lanes_dispatch.cpp picks the one to run.
 #pragma once
 
 inline constexpr int quad_lanes = 4;                // columns that read one row

@@ -13,20 +13,6 @@
 #include "wav_internal.h"
 #include "win32.h"
 
-// Used by the read loop below and by the container walk.
-DWORD read_at(HANDLE file, std::uint64_t offset, unsigned char* out, DWORD size) {
-  LARGE_INTEGER position;
-  // A file's offsets are signed 64-bit: anything larger reads nothing.
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
-  position.QuadPart = static_cast<long long>(offset);
-  DWORD got = 0;
-  if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) ||
-      !ReadFile(file, out, size, &got, nullptr)) {
-    return 0;
-  }
-  return got;
-}
-
 namespace {
 
 // Blocks are read in pieces of about this many bytes (at least one block),

@@ -25,6 +25,21 @@
 
 #include "wav_internal.h"
 
+// The reader's one positioned read: the walk below and the read loop
+// (sample_reader.cpp) use it.
+DWORD read_at(HANDLE file, std::uint64_t offset, unsigned char* out, DWORD size) {
+  LARGE_INTEGER position;
+  // A file's offsets are signed 64-bit: anything larger reads nothing.
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
+  position.QuadPart = static_cast<long long>(offset);
+  DWORD got = 0;
+  if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) ||
+      !ReadFile(file, out, size, &got, nullptr)) {
+    return 0;
+  }
+  return got;
+}
+
 namespace {
 
 constexpr std::size_t canonical_header_bytes = 44;

@@ -1,5 +1,5 @@
 // Shared by the reader's parts only: byte order, the positioned read (in
-// sample_reader.cpp, beside the read loop; the container walk uses it too),
+// wav_container.cpp, beside the walk; the read loop uses it too),
 // the container walk's result (wav_container.cpp) and the codecs
 // (sample_codecs.cpp). The program uses recording.h.
 #pragma once

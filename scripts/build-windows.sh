@@ -5,7 +5,7 @@
 #                                       build-windows-clang/app/tonmira_scope.exe
 #   scripts/build-windows.sh gcc clang  both
 # The executable needs only the system's DLLs. The Windows unit tests
-# (tests/unit_tests.exe) are built beside it.
+# (tests/*/*_tests.exe) are built beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows

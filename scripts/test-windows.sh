@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test windows
-for tool in wine_e2e_tests write_exact_math_table; do
+for tool in windows/wine_e2e_tests maths/write_mpfr_values_file; do
   [ -x "build/tests/$tool" ] || { echo "build the Linux tests first (scripts/test.sh)" >&2; exit 1; }
 done
 
@@ -44,8 +44,8 @@ echo "prepared in ${SECONDS} s"
 echo "== Table of MPFR's exp, sin and cos values for the Windows unit tests"
 # Written here by the Linux build (MPFR is Linux-only); its path in Wine's
 # spelling (drive Z: is the root).
-build/tests/write_exact_math_table "$scratch/exact_math_table.bin"
-export TONMIRA_EXACT_MATH_TABLE="Z:${scratch//\//\\}\\exact_math_table.bin"
+build/tests/maths/write_mpfr_values_file "$scratch/mpfr_values.bin"
+export TONMIRA_MPFR_VALUES_FILE="Z:${scratch//\//\\}\\mpfr_values.bin"
 
 for compiler in gcc clang; do
   SECONDS=0
@@ -53,9 +53,9 @@ for compiler in gcc clang; do
   ctest --test-dir "build-windows-$compiler" --output-on-failure -j "$(nproc)" \
     --output-junit "$PWD/build-windows-$compiler/ctest.xml"
   # The check against MPFR's table skips without the table: here it must run.
-  grep -q 'name="ExactMathTable.EveryValueMatchesMpfr"[^>]*status="run"' \
+  grep -q 'name="MpfrValuesFile.EveryValueMatchesMpfr"[^>]*status="run"' \
     "build-windows-$compiler/ctest.xml" ||
-    { echo "ExactMathTable.EveryValueMatchesMpfr did not run ($compiler)" >&2; exit 1; }
+    { echo "MpfrValuesFile.EveryValueMatchesMpfr did not run ($compiler)" >&2; exit 1; }
   echo "== Windows end-to-end tests under Wine ($compiler)"
   TONMIRA_WINDOWS_PROGRAM="$PWD/build-windows-$compiler/app/tonmira_scope.exe" \
     ctest --test-dir build -L wine --output-on-failure \

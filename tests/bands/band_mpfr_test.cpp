@@ -25,7 +25,7 @@ TEST(BandBankConstants, AreMpfrsCorrectlyRoundedValues) {
         mpfr.pow(2.0, band * cents_per_band / cents_per_octave) * base_frequency_hz;
     EXPECT_TRUE(same_bits(band_frequency_hz(band), expected))
         << "band " << band << ": " << std::hexfloat << band_frequency_hz(band) << ", MPFR "
-        << expected << " (tests/print_band_constants prints the table)";
+        << expected << " (tests/bands/print_band_constants prints the table)";
   }
   EXPECT_TRUE(same_bits(ln_envelope_cutoff, mpfr.log(envelope_cutoff)))
       << std::hexfloat << ln_envelope_cutoff << ", MPFR " << mpfr.log(envelope_cutoff);

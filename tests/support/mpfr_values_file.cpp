@@ -1,4 +1,4 @@
-#include "exact_math_table.h"
+#include "mpfr_values_file.h"
 
 #include <cstdint>
 #include <cstring>
@@ -45,7 +45,7 @@ std::vector<double> doubles_at(const std::vector<unsigned char>& bytes, std::siz
 
 }  // namespace
 
-bool write_exact_math_table(const std::string& path, const ExactMathTable& table) {
+bool write_mpfr_values_file(const std::string& path, const MpfrValues& table) {
   std::vector<unsigned char> bytes(std::begin(magic), std::end(magic));
   append_u64(bytes, table.exp.x.size());
   append_u64(bytes, table.sincos.x.size());
@@ -75,7 +75,7 @@ bool write_exact_math_table(const std::string& path, const ExactMathTable& table
   return static_cast<bool>(file.flush());
 }
 
-std::optional<ExactMathTable> read_exact_math_table(const std::string& path, std::string& error) {
+std::optional<MpfrValues> read_mpfr_values_file(const std::string& path, std::string& error) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = "cannot open " + path;
@@ -102,7 +102,7 @@ std::optional<ExactMathTable> read_exact_math_table(const std::string& path, std
     return std::nullopt;
   }
   std::size_t at = header_size;  // every read below lies within the size checked above
-  ExactMathTable table;
+  MpfrValues table;
   auto read_exp = [&](ExpCases& cases, std::uint64_t count) {
     cases.x = doubles_at(bytes, at, count);
     cases.expected = doubles_at(bytes, at, count);

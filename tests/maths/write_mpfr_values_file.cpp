@@ -1,6 +1,6 @@
 // Writes the table of MPFR's values that the Windows tests check the
-// program's exp and sincos against (exact_math_table.h):
-//   write_exact_math_table PATH
+// program's exp and sincos against (mpfr_values_file.h):
+//   write_mpfr_values_file PATH
 // Every argument the bank forms at the common rates, the domains' edges, the
 // arguments outside them (NaN expected) and random arguments; for the
 // accurate path alone, the hard arguments among them, the edges and a sample
@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "exact_math_arguments.h"
-#include "exact_math_table.h"
+#include "mpfr_values_file.h"
 #include "mpfr_oracle.h"
 
 namespace {
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const BankArguments bank = bank_arguments(common_sample_rates);
-  ExactMathTable table;
+  MpfrValues table;
   ExpCases& hard_exp = table.accurate_exp;
   SincosCases& hard_sincos = table.accurate_sincos;
   ExpCases unused_exp;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   for (ExpCases* cases : {&table.exp, &table.accurate_exp}) append(*cases, outside_exp);
   for (SincosCases* cases : {&table.sincos, &table.accurate_sincos}) append(*cases, outside_sincos);
 
-  if (!write_exact_math_table(argv[1], table)) {
+  if (!write_mpfr_values_file(argv[1], table)) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);
     return 1;
   }

@@ -1,7 +1,7 @@
 // The program's exp and sincos against a table of MPFR's values written on
-// Linux (write_exact_math_table): what shows that a build without MPFR, the
+// Linux (write_mpfr_values_file): what shows that a build without MPFR, the
 // Windows one under Wine, computes the same bits. The table's path comes
-// from TONMIRA_EXACT_MATH_TABLE (scripts/test-windows.sh writes the table
+// from TONMIRA_MPFR_VALUES_FILE (scripts/test-windows.sh writes the table
 // and sets it); without it the check is skipped.
 #include <gtest/gtest.h>
 
@@ -13,19 +13,19 @@
 #include <iostream>
 #include <limits>
 
-#include "exact_math_table.h"
+#include "mpfr_values_file.h"
 #include "test_support.h"
 
 namespace {
 
-TEST(ExactMathTable, EveryValueMatchesMpfr) {
-  const char* path = std::getenv("TONMIRA_EXACT_MATH_TABLE");
+TEST(MpfrValuesFile, EveryValueMatchesMpfr) {
+  const char* path = std::getenv("TONMIRA_MPFR_VALUES_FILE");
   if (path == nullptr || *path == '\0') {
-    GTEST_SKIP() << "needs TONMIRA_EXACT_MATH_TABLE, a table of MPFR's values written by "
-                    "tests/write_exact_math_table on Linux (scripts/test-windows.sh sets it)";
+    GTEST_SKIP() << "needs TONMIRA_MPFR_VALUES_FILE, a table of MPFR's values written by "
+                    "tests/maths/write_mpfr_values_file on Linux (scripts/test-windows.sh sets it)";
   }
   std::string error;
-  const std::optional<ExactMathTable> table = read_exact_math_table(path, error);
+  const std::optional<MpfrValues> table = read_mpfr_values_file(path, error);
   ASSERT_TRUE(table.has_value()) << error;
   // At least every argument of the bank at the common rates is there.
   EXPECT_GT(table->exp.x.size(), 500000u);
@@ -48,17 +48,17 @@ TEST(ExactMathTable, EveryValueMatchesMpfr) {
 
 // The file format, on a small table: what is written is read back bit for
 // bit, and a damaged file is an error, never a crash.
-TEST(ExactMathTable, ReadsBackWhatWasWrittenAndRejectsDamagedFiles) {
+TEST(MpfrValuesFile, ReadsBackWhatWasWrittenAndRejectsDamagedFiles) {
   ScratchFolder folder;
   const double not_a_number = std::numeric_limits<double>::quiet_NaN();
-  ExactMathTable written;
+  MpfrValues written;
   written.exp = {{-0.0, -1.5, not_a_number}, {1.0, 0x1.c8f1p-3, not_a_number}};
   written.sincos = {{0.0, 3.0}, {0.0, 0x1.2p-3}, {1.0, -0x1.fap-1}};
   written.accurate_sincos = {{-0.0}, {-0.0}, {1.0}};
-  ASSERT_TRUE(write_exact_math_table("table.bin", written));
+  ASSERT_TRUE(write_mpfr_values_file("table.bin", written));
 
   std::string error;
-  const std::optional<ExactMathTable> read = read_exact_math_table("table.bin", error);
+  const std::optional<MpfrValues> read = read_mpfr_values_file("table.bin", error);
   ASSERT_TRUE(read.has_value()) << error;
   const auto bits = [](const std::vector<double>& values) {
     std::vector<std::uint64_t> out(values.size());
@@ -78,15 +78,15 @@ TEST(ExactMathTable, ReadsBackWhatWasWrittenAndRejectsDamagedFiles) {
        {std::uintmax_t{0}, std::uintmax_t{7}, std::uintmax_t{40}, size - 8, size - 1}) {
     SCOPED_TRACE(cut);
     std::filesystem::resize_file("table.bin", cut);
-    EXPECT_FALSE(read_exact_math_table("table.bin", error).has_value());
-    ASSERT_TRUE(write_exact_math_table("table.bin", written));
+    EXPECT_FALSE(read_mpfr_values_file("table.bin", error).has_value());
+    ASSERT_TRUE(write_mpfr_values_file("table.bin", written));
   }
   {
     std::ofstream longer("table.bin", std::ios::binary | std::ios::app);
     longer.put('\0');
   }
-  EXPECT_FALSE(read_exact_math_table("table.bin", error).has_value());
-  EXPECT_FALSE(read_exact_math_table("missing.bin", error).has_value());
+  EXPECT_FALSE(read_mpfr_values_file("table.bin", error).has_value());
+  EXPECT_FALSE(read_mpfr_values_file("missing.bin", error).has_value());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A file of arguments and MPFR's values of exp, sin and cos there, written
-// on Linux (write_exact_math_table) and read by the tests of a build that has
+// on Linux (write_mpfr_values_file) and read by the tests of a build that has
 // no MPFR, such as the Windows one under Wine.
 //
 // Layout, little-endian: the 8 bytes "TMXMATH1"; four 64-bit counts (exp,
@@ -13,7 +13,7 @@
 
 #include "exact_math_check.h"
 
-struct ExactMathTable {
+struct MpfrValues {
   ExpCases exp;
   SincosCases sincos;
   // The arguments for the accurate path alone.
@@ -21,8 +21,8 @@ struct ExactMathTable {
   SincosCases accurate_sincos;
 };
 
-bool write_exact_math_table(const std::string& path, const ExactMathTable& table);
+bool write_mpfr_values_file(const std::string& path, const MpfrValues& table);
 
 // The table, or nothing with `error` saying why (missing, short, too long,
 // not a table, sections of unequal length).
-std::optional<ExactMathTable> read_exact_math_table(const std::string& path, std::string& error);
+std::optional<MpfrValues> read_mpfr_values_file(const std::string& path, std::string& error);

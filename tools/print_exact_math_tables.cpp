@@ -1,8 +1,9 @@
-// Prints analysis/exact_math_tables.h: the reduction constants and the
+// Prints analysis/maths/exact_math_tables.h: the reduction constants and the
 // double-double tables of the fast exp and sincos, each value computed with
 // MPFR at 400 bits and then rounded to nearest, so that hi = RN(v) and
 // lo = RN(v - hi). Run it and commit its output:
-//   build/tools/print_exact_math_tables > analysis/exact_math_tables.h
+//   build/tools/print_exact_math_tables > analysis/maths/exact_math_tables.h
+// (a test checks that the committed file is exactly its output).
 #include <mpfr.h>
 
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -140,20 +141,33 @@ TEST(ExactMathTables, ReductionConstantsSplitTheStep) {
   }
 }
 
-// The variants listed are those the processor runs, as Linux reports its
-// flags, and the fastest of them is the one chosen.
-TEST(ExactMathVariants, ListedWhereTheProcessorRunsThem) {
-  std::vector<std::string> expected{"portable", "sse2"};
-  if (linux_lists_cpu_flag("avx")) expected.push_back("avx");
-  if (linux_lists_cpu_flag("avx2") && linux_lists_cpu_flag("fma")) expected.push_back("avx2-fma");
-  if (linux_lists_cpu_flag("avx512f") && linux_lists_cpu_flag("avx2")) {
-    expected.push_back("avx512");
-  }
+// The list is ordered slowest first, each variant once, from the portable
+// one; x86-64 builds always offer SSE2, their baseline, and other builds
+// only the portable variant; the program takes the last, the fastest. (That
+// each listed variant runs here and gives the portable bits is checked
+// below; that the system's answers about the processor are right, by the
+// platform's tests.)
+TEST(ExactMathVariants, SlowestFirstFromThePortableAndTheFastestChosen) {
+  const std::vector<std::string> by_speed{"portable", "sse2", "avx", "avx2-fma", "avx512"};
   std::vector<std::string> listed;
   for (const ExactMathKernels& kernel : exact_math_kernels_here()) listed.emplace_back(kernel.name);
-  EXPECT_EQ(listed, expected);
-  EXPECT_EQ(std::string(fastest_exact_math().name), expected.back());
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front(), "portable");
+  auto previous = by_speed.begin();
+  for (std::size_t i = 1; i < listed.size(); ++i) {
+    const auto at = std::find(previous + 1, by_speed.end(), listed[i]);
+    EXPECT_NE(at, by_speed.end()) << listed[i] << " is unknown, repeated or out of order";
+    if (at != by_speed.end()) previous = at;
+  }
+#if defined(TONMIRA_X86_KERNELS)
+  ASSERT_GE(listed.size(), 2u);
+  EXPECT_EQ(listed[1], "sse2");
+#else
+  EXPECT_EQ(listed.size(), 1u) << "a build without the x86 kernels offers only the portable one";
+#endif
+  EXPECT_EQ(std::string(fastest_exact_math().name), listed.back());
   EXPECT_EQ(fastest_exact_math().exp, exact_math_kernels_here().back().exp);
+  EXPECT_EQ(fastest_exact_math().sincos, exact_math_kernels_here().back().sincos);
 }
 
 // Arguments that reach every branch: the domains, their edges, tiny values

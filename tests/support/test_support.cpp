@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -7,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "analysis.h"
 #include "picture.h"
 #include "recording.h"
 
@@ -41,6 +44,15 @@ Loaded load_all() {
                 recording.sample_rate, recording.channels};
   close_recording(recording);
   return loaded;
+}
+
+void expect_empty_recording_and_white_picture() {
+  const Loaded got = load_all();
+  EXPECT_EQ(got.frame_count, 0);
+  EXPECT_TRUE(got.samples.empty());
+  make_headless_picture();
+  draw_spectrogram();
+  EXPECT_EQ(read_picture(), white_picture());
 }
 
 Bytes floats(const std::vector<float>& samples) {

@@ -39,6 +39,10 @@ struct Loaded {
 };
 Loaded load_all();
 
+// "a.wav" in the working directory reads as a recording of no frames, and
+// the sweep leaves the picture white.
+void expect_empty_recording_and_white_picture();
+
 // The samples' bytes as 32-bit float data.
 Bytes floats(const std::vector<float>& samples);
 

@@ -30,12 +30,7 @@ TEST(SampleReaderPosix, OnlyARegularFileIsRead) {
     SCOPED_TRACE(kind.name);
     ScratchFolder folder;
     kind.make();
-    const Loaded got = load_all();
-    EXPECT_EQ(got.frame_count, 0);
-    EXPECT_TRUE(got.samples.empty());
-    make_headless_picture();
-    draw_spectrogram();
-    EXPECT_EQ(read_picture(), white_picture());
+    expect_empty_recording_and_white_picture();
   }
 }
 

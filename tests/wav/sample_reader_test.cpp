@@ -799,12 +799,7 @@ TEST(SampleReader, FramesAFileNoLongerHoldsAreSilent) {
 TEST(SampleReader, DirectoryNamedLikeTheRecordingIsAnEmptyRecording) {
   ScratchFolder folder;
   ASSERT_TRUE(std::filesystem::create_directory("a.wav"));
-  const Loaded got = load_all();
-  EXPECT_EQ(got.frame_count, 0);
-  EXPECT_TRUE(got.samples.empty());
-  make_headless_picture();
-  draw_spectrogram();
-  EXPECT_EQ(read_picture(), white_picture());
+  expect_empty_recording_and_white_picture();
 }
 
 }  // namespace

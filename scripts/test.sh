@@ -6,7 +6,7 @@
 # end-to-end tests under Wine; then the packages (.deb and .zip), made and
 # checked. Ends with a summary of what ran and what was skipped, and why,
 # and the time each stage took.
-# A quicker loop while working: ctest --test-dir build -LE slow
+# A quicker loop while working: ctest --test-dir build -LE 'slow|wine'
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-// exp's domain is [-4.7, 0], sincos's [0, 19.1].
-inline constexpr double exp_domain_low = -4.7;
-inline constexpr double sincos_domain_high = 19.1;
+#include "exact_math.h"  // the domains
 
 // The common recording rates, 8 kHz to 192 kHz.
 inline const std::vector<int> common_sample_rates = {8000,  11025, 16000, 22050,  32000, 44100,

@@ -9,7 +9,6 @@
 // Prints the milliseconds it took, and the processor time it took (which
 // leaves out the time other processes had the processor on a busy machine).
 // Usage: cold_sweep RATE [terms | LANES]
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -17,9 +16,9 @@
 #include <cstring>
 #include <vector>
 
-#include "band_bank.h"
 #include "band_columns.h"
 #include "band_term.h"
+#include "bank_offsets.h"
 #include "bench_support.h"
 #include "maths_lanes.h"
 
@@ -28,15 +27,13 @@ namespace {
 double evaluate_terms(const VisibleStretch& stretch) {
   const double sample_rate = stretch.sample_rate;
   double sink = 0.0;
-  for (int band = stretch.first_band; band < BAND_COUNT; ++band) {
-    const double period_s = 1.0 / band_frequency_hz(band);
-    const std::int64_t reach = std::min<std::int64_t>(
-        wavelet_half_length(wavelet_reach_periods(), period_s, sample_rate), stretch.length() - 1);
-    for (std::int64_t distance = 0; distance <= reach; ++distance) {
-      const BandTerm term = band_term_at_distance(distance, sample_rate, period_s);
-      sink += term.envelope + term.cos_phase + term.sin_phase;
-    }
-  }
+  for_each_bank_offset(
+      sample_rate,
+      [&](const BankOffset& offset) {
+        const BandTerm term = band_term_at_distance(offset.distance, sample_rate, offset.period_s);
+        sink += term.envelope + term.cos_phase + term.sin_phase;
+      },
+      stretch.first_band, stretch.length() - 1);
   return sink;
 }
 

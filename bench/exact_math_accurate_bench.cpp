@@ -8,27 +8,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "band_bank.h"
+#include "band_term.h"
+#include "bank_offsets.h"
 #include "exact_math_accurate.h"
 
 namespace {
 
-std::vector<double> bank_offsets(int sample_rate) {
-  const double sr = sample_rate;
-  const double reach = wavelet_reach_periods();
-  std::vector<double> u;
-  for (int band = 0; band < BAND_COUNT; ++band) {
-    const double period_s = 1.0 / band_frequency_hz(band);
-    const std::int64_t half_length = wavelet_half_length(reach, period_s, sr);
-    for (std::int64_t d = 0; d <= half_length; ++d)
-      u.push_back((static_cast<double>(d) / sr) / period_s);
-  }
-  return u;
+// The bank's exponents (or phases) at one rate, in the walk's order.
+template <typename Argument>
+std::vector<double> bank_arguments(std::int64_t sample_rate, Argument argument) {
+  std::vector<double> x;
+  for_each_bank_offset(static_cast<double>(sample_rate),
+                       [&](const BankOffset& offset) { x.push_back(argument(offset.u)); });
+  return x;
 }
 
 void accurate_exp_per_call(benchmark::State& state) {
-  std::vector<double> x = bank_offsets(static_cast<int>(state.range(0)));
-  for (double& v : x) v = -0.5 * (v * v);
+  const std::vector<double> x = bank_arguments(state.range(0), envelope_exponent);
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(accurate_exp(x[i]));
@@ -37,8 +33,7 @@ void accurate_exp_per_call(benchmark::State& state) {
 }
 
 void accurate_sincos_per_call(benchmark::State& state) {
-  std::vector<double> theta = bank_offsets(static_cast<int>(state.range(0)));
-  for (double& v : theta) v = two_pi * v;
+  const std::vector<double> theta = bank_arguments(state.range(0), term_phase);
   std::size_t i = 0;
   for (auto _ : state) {
     double sine = 0.0;

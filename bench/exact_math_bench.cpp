@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "band_bank.h"
 #include "band_term.h"
+#include "bank_offsets.h"
 #include "exact_math.h"
 
 namespace {
@@ -24,16 +24,10 @@ struct Arguments {
 
 Arguments bank_arguments(double sample_rate) {
   Arguments arguments;
-  const double reach = wavelet_reach_periods();
-  for (int band = 0; band < BAND_COUNT; ++band) {
-    const double period_s = 1.0 / band_frequency_hz(band);
-    const std::int32_t half_length = wavelet_half_length(reach, period_s, sample_rate);
-    for (std::int32_t d = 0; d <= half_length; ++d) {
-      const double u = offset_in_periods(d, sample_rate, period_s);
-      arguments.exp.push_back(envelope_exponent(u));
-      arguments.phase.push_back(term_phase(u));
-    }
-  }
+  for_each_bank_offset(sample_rate, [&](const BankOffset& offset) {
+    arguments.exp.push_back(envelope_exponent(offset.u));
+    arguments.phase.push_back(term_phase(offset.u));
+  });
   return arguments;
 }
 

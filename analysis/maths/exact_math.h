@@ -5,11 +5,18 @@
 
 #include <vector>
 
-// e^x for every double x in [-4.7, 0]; NaN for NaN and for x outside.
+// The domains: exp's is [exp_domain_low, 0] and sincos's [0,
+// sincos_domain_high], which hold every argument the bank forms (its lowest
+// exponent is -ln 100 ~ -4.605, its highest phase 2 pi K ~ 19.068).
+inline constexpr double exp_domain_low = -4.7;
+inline constexpr double sincos_domain_high = 19.1;
+
+// e^x for every double x in [exp_domain_low, 0]; NaN for NaN and for x
+// outside.
 double exact_exp(double x);
 
-// sin x and cos x for every double x in [0, 19.1]; NaN for NaN and for x
-// outside.
+// sin x and cos x for every double x in [0, sincos_domain_high]; NaN for NaN
+// and for x outside.
 void exact_sincos(double x, double& sine, double& cosine);
 
 // Many arguments a call: result[i] = exact_exp(x[i]), and likewise for

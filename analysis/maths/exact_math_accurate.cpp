@@ -30,8 +30,6 @@
 namespace {
 
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
-constexpr double exp_lowest = -4.7;
-constexpr double sincos_highest = 19.1;
 // exp(x) rounds to 1 for -2^-54 <= x <= 0: for x < 0, 1 > e^x > 1 + x >=
 // 1 - 2^-54, the midpoint between 1 and the double below it (1 - 2^-53).
 constexpr double exp_rounds_to_one_from = -0x1p-54;
@@ -46,9 +44,13 @@ constexpr double sincos_rounds_trivially_below = 0x1p-27;
 
 std::uint64_t divide_up(std::uint64_t e, std::uint64_t d) { return e / d + (e % d != 0 ? 1 : 0); }
 
-std::uint64_t product_error(std::uint64_t ea, std::uint64_t eb) { return ea + eb + 2; }
+// The two rules above: the bound, in ulps, of a truncated product and of a
+// truncated quotient by an integer, from their operands' bounds.
+std::uint64_t product_error_bound(std::uint64_t ea, std::uint64_t eb) { return ea + eb + 2; }
 
-std::uint64_t quotient_error(std::uint64_t ea, std::uint64_t d) { return divide_up(ea, d) + 1; }
+std::uint64_t quotient_error_bound(std::uint64_t ea, std::uint64_t d) {
+  return divide_up(ea, d) + 1;
+}
 
 // The product rule needs ea eb <= 2^P. exp's bound, the only one that grows
 // (by its squarings), stays below 2^21 up to the cap and is checked against
@@ -65,7 +67,8 @@ struct AlternatingSum {
   std::uint64_t error_ulps;
 };
 
-void add_term(AlternatingSum& sum, const Limbs& term, std::uint64_t error, bool negative) {
+// Adds a term of a series and its bound.
+void add_series_term(AlternatingSum& sum, const Limbs& term, std::uint64_t error, bool negative) {
   fixed_add(negative ? sum.negative : sum.positive, term);
   sum.error_ulps += error;
 }
@@ -90,14 +93,14 @@ FixedEnclosure inverse_arctangent(std::uint32_t q, int fraction_limbs) {
   for (std::uint32_t k = 0;; ++k) {
     Limbs term = power;
     fixed_divide_small(term, 2 * k + 1);
-    const std::uint64_t term_error = quotient_error(power_error, 2 * k + 1);
+    const std::uint64_t term_error = quotient_error_bound(power_error, 2 * k + 1);
     if (fixed_is_zero(term)) {  // the remainder is below this term's bound
       sum.error_ulps += term_error;
       break;
     }
-    add_term(sum, term, term_error, k % 2 == 1);
+    add_series_term(sum, term, term_error, k % 2 == 1);
     fixed_divide_small(power, q_squared);
-    power_error = quotient_error(power_error, q_squared);  // stays below 2
+    power_error = quotient_error_bound(power_error, q_squared);  // stays below 2
   }
   return {sum_value(sum), sum.error_ulps, false};
 }
@@ -132,13 +135,14 @@ FixedEnclosure sine_or_cosine_series(const Limbs& m, bool sine) {
   for (std::uint32_t k = sine ? 1 : 0;; k += 2) {
     term = fixed_multiply(term, m_squared);
     fixed_divide_small(term, (k + 1) * (k + 2));
-    term_error = quotient_error(product_error(term_error, m_squared_error), (k + 1) * (k + 2));
+    term_error =
+        quotient_error_bound(product_error_bound(term_error, m_squared_error), (k + 1) * (k + 2));
     if (fixed_is_zero(term)) {
       sum.error_ulps += term_error;
       break;
     }
     // The term of m^(k+2): negative for the powers 3, 7, ... and 2, 6, ...
-    add_term(sum, term, term_error, (k + 2) % 4 == (sine ? 3u : 2u));
+    add_series_term(sum, term, term_error, (k + 2) % 4 == (sine ? 3u : 2u));
   }
   return {sum_value(sum), sum.error_ulps, false};
 }
@@ -249,7 +253,7 @@ bool round_enclosure(const FixedEnclosure& enclosure, double& out) {
 //  - each of the s squarings of z (|z| <= 1, exactly e^-(t 2^i)): 2E + 2.
 //    In all, E = 2^s (E0 + 2) - 2 < 2^11 (E0 + 2).
 bool exp_enclosure(double x, int fraction_limbs, FixedEnclosure& result) {
-  if (!(x >= exp_lowest && x < exp_rounds_to_one_from) || fraction_limbs < 4) return false;
+  if (!(x >= exp_domain_low && x < exp_rounds_to_one_from) || fraction_limbs < 4) return false;
   const double y = -x;
   const int exponent = static_cast<int>(binary_exponent(y)) - 1023;
   const int squarings = exponent + 9 > 0 ? exponent + 9 : 0;  // y < 2^(exponent + 1)
@@ -262,18 +266,18 @@ bool exp_enclosure(double x, int fraction_limbs, FixedEnclosure& result) {
   for (std::uint32_t k = 1;; ++k) {
     term = fixed_multiply(term, t);  // t is exact: e + 1
     fixed_divide_small(term, k);
-    term_error = quotient_error(term_error + 1, k);
+    term_error = quotient_error_bound(term_error + 1, k);
     if (fixed_is_zero(term)) {
       sum.error_ulps += term_error;
       break;
     }
-    add_term(sum, term, term_error, k % 2 == 1);
+    add_series_term(sum, term, term_error, k % 2 == 1);
   }
   Limbs z = sum_value(sum);
   std::uint64_t error = sum.error_ulps;
   for (int i = 0; i < squarings; ++i) {
     z = fixed_multiply(z, z);
-    error = product_error(error, error);
+    error = product_error_bound(error, error);
   }
   if (error >= largest_error) return false;
   result = {z, error, false};
@@ -289,7 +293,7 @@ bool exp_enclosure(double x, int fraction_limbs, FixedEnclosure& result) {
 //  - then the quadrant: k mod 4 = 1 gives sin x = cos r, cos x = -sin r,
 //    and so on; the bounds carry over unchanged.
 bool sincos_enclosure(double x, int fraction_limbs, FixedEnclosure& sine, FixedEnclosure& cosine) {
-  if (!(x >= sincos_rounds_trivially_below && x <= sincos_highest) || fraction_limbs < 4)
+  if (!(x >= sincos_rounds_trivially_below && x <= sincos_domain_high) || fraction_limbs < 4)
     return false;
   Limbs fixed_x;
   if (!fixed_from_double(x, fraction_limbs, fixed_x)) return false;  // P >= 80 holds x
@@ -327,7 +331,7 @@ bool sincos_enclosure(double x, int fraction_limbs, FixedEnclosure& sine, FixedE
 }
 
 double accurate_exp(double x) {
-  if (!(x >= exp_lowest && x <= 0.0)) return nan_value;  // NaN too
+  if (!(x >= exp_domain_low && x <= 0.0)) return nan_value;  // NaN too
   if (x >= exp_rounds_to_one_from) return 1.0;
   double result = nan_value;
   ziv_loop([&](int fraction_limbs, bool last) {
@@ -341,7 +345,7 @@ double accurate_exp(double x) {
 }
 
 void accurate_sincos(double x, double& sine, double& cosine) {
-  if (!(x >= 0.0 && x <= sincos_highest)) {  // NaN too
+  if (!(x >= 0.0 && x <= sincos_domain_high)) {  // NaN too
     sine = cosine = nan_value;
     return;
   }

@@ -3,9 +3,8 @@
 // sends here the few arguments whose rounding it cannot decide.
 #pragma once
 
-// e^x for every double x in [-4.7, 0]; NaN for NaN and for x outside.
-double accurate_exp(double x);
+#include "exact_math.h"
 
-// sin x and cos x for every double x in [0, 19.1]; NaN for NaN and for x
-// outside.
+// exact_exp's and exact_sincos's values on the same domains (exact_math.h).
+double accurate_exp(double x);
 void accurate_sincos(double x, double& sine, double& cosine);

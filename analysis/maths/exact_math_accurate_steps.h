@@ -23,11 +23,11 @@ inline constexpr int accurate_fraction_limbs[] = {4, 6, 8, 12, 16, 24, 32, 48, 6
 // precision.
 FixedEnclosure half_pi_enclosure(int fraction_limbs);
 
-// e^x for x in [-4.7, -2^-54) with at least 4 fraction limbs; false for any
+// e^x for x in [exp_domain_low, -2^-54) with at least 4 fraction limbs; false for any
 // other x.
 bool exp_enclosure(double x, int fraction_limbs, FixedEnclosure& result);
 
-// sin x and cos x for x in [2^-27, 19.1] with at least 4 fraction limbs;
+// sin x and cos x for x in [2^-27, sincos_domain_high] with at least 4 fraction limbs;
 // false for any other x.
 bool sincos_enclosure(double x, int fraction_limbs, FixedEnclosure& sine, FixedEnclosure& cosine);
 

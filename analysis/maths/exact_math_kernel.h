@@ -22,6 +22,7 @@
 #include <cstring>
 #include <limits>
 
+#include "exact_math.h"
 #include "exact_math_accurate.h"
 #include "exact_math_tables.h"
 
@@ -32,11 +33,10 @@ namespace {
 // hold that integer in two's complement.
 constexpr double rounding_shift = 0x1.8p52;
 
-// The domains. Below the tiny bounds the results are known (see the kernels),
-// and no product of the path comes near underflow.
-constexpr double exp_lowest = -4.7;
+// The fast path's domains are exact_math.h's without their tiny ends: below
+// these bounds the results are known (see the kernels), and no product of
+// the path comes near underflow.
 constexpr double exp_tiny = 0x1p-54;
-constexpr double sincos_highest = 19.1;
 constexpr double sincos_tiny = 0x1p-27;
 
 // A reduced argument below this is sent to the accurate path: it never
@@ -178,10 +178,10 @@ inline void sincos_table_entry(double shifted, double& s_hi, double& s_lo, doubl
   c_lo = with_sign_flipped(e.entry[3 - e.swap], e.cos_sign);
 }
 
-// e^x as h + l for x in [-4.7, -2^-54], with |h + l - e^x| < 2^-78.4 e^x
-// (docs/exact-maths.md), and whether the rounding of e^x to nearest is
-// decided; the result h is that rounding where it is. Bounds below are
-// absolute unless said otherwise, with |r| <= 0.0013538.
+// e^x as h + l for x in [exp_domain_low, -2^-54], with
+// |h + l - e^x| < 2^-78.4 e^x (docs/exact-maths.md), and whether the rounding
+// of e^x to nearest is decided; the result h is that rounding where it is.
+// Bounds below are absolute unless said otherwise, with |r| <= 0.0013538.
 template <typename L>
 L exp_fast_in_domain(L x, typename L::Mask& decided) {
   const L shifted = x * L(exp_steps_per_unit) + L(rounding_shift);
@@ -241,25 +241,33 @@ inline void rotation(L a_hi, L a_lo, L b_hi, L b_lo, L r_hi, L r_lo_scaled, L ha
   L s1, t1, s2, t2;
   fast_two_sum(a_hi, p_hi, s1, t1);    // exact: a_hi == 0 or |a_hi| >= sin(pi/512) > |p_hi|
   two_sum(s1, L(0.0) - q_hi, s2, t2);  // exact
-  // The small terms first, below 2^-37.9 |A| + 2^-51.4 |B r| + 2^-82 |B|;
-  // then B ps, up to |B| r^3 / 6; each sum rounded within 2^-53 of itself.
-  L w = b_lo * ps - a_lo * half_z;
-  w = w + a_hi * pc_rest;
-  w = w - q_lo;
-  w = w + p_lo;
-  w = w + b_lo * r_hi;
-  w = w + b_hi * r_lo_scaled;
-  w = w + b_hi * ps;  // up to |B| r^3 / 6 < 2^-27.6 from here on
-  w = w + a_lo;
-  w = w + t2;
-  w = w + t1;
-  two_sum(s2, w, h, l);  // exact
+  // The remaining terms, small ones first, each with a bound on its size;
+  // here A = a_hi, B = b_hi, R = |r_hi| <= 0.0030680 and u = 2^-53, with
+  // |a_lo| <= u |A| and |b_lo| <= u |B| (the table's low parts), |ps| <=
+  // R^3 / 6, |pc_rest| < 2^-37.97 and |r_lo| <= u R + 2^-82.05. Each of the
+  // six products and ten sums rounds within u of its value: the sums before
+  // B ps total below 2^-37.9 |A| + 3 u |B| R + 2^-82.05 |B|, those after it
+  // up to |B| R^3 / 6 + 3 u (|A| + |B| R). docs/exact-maths.md collects these
+  // roundings by what they scale with (|B| R^3, |B| R, |A|, absolute).
+  L w = b_lo * ps              // u |B| R^3 / 6
+        - a_lo * half_z;       // u |A| R^2 / 2 < 2^-70.7 |A|
+  w = w + a_hi * pc_rest;      // 2^-37.97 |A|
+  w = w - q_lo;                // u |A| R^2 / 2 < 2^-70.7 |A| (A half_z's rounding)
+  w = w + p_lo;                // u |B| R (B r_hi's rounding)
+  w = w + b_lo * r_hi;         // u |B| R
+  w = w + b_hi * r_lo_scaled;  // |B| (u R + 2^-82.05)
+  w = w + b_hi * ps;           // |B| R^3 / 6 < 2^-27.6 |B|
+  w = w + a_lo;                // u |A|
+  w = w + t2;                  // u |s2|, about u (|A| + |B| R)
+  w = w + t1;                  // u |s1|, about u (|A| + |B| R)
+  two_sum(s2, w, h, l);        // exact
   e = ((abs(b_hi) * r_cubed) * L(sincos_error_cubic) + abs(p_hi) * L(sincos_error_linear)) +
       (abs(a_hi) * L(sincos_error_table) + L(sincos_error_floor));
 }
 
-// sin x and cos x as h + l for x in [2^-27, 19.1], each within the bound
-// rotation gives (at most 2^-77.3), and whether their roundings are decided.
+// sin x and cos x as h + l for x in [2^-27, sincos_domain_high], each within
+// the bound rotation gives (at most 2^-77.3), and whether their roundings are
+// decided.
 template <typename L>
 void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   const L shifted = x * L(sincos_steps_per_unit) + L(rounding_shift);
@@ -304,7 +312,7 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
   cosine = cos_h;
 }
 
-// exact_exp on one vector: NaN outside [-4.7, 0] and for NaN; 1 for
+// exact_exp on one vector: NaN outside its domain and for NaN; 1 for
 // |x| < 2^-54, where 1 - 2^-54 < 1 + x < e^x <= 1 (1 - 2^-54 is the midpoint
 // below 1); otherwise the fast path. `decided` is false where the accurate
 // path must give the result. Where every lane is in the fast path's domain
@@ -312,7 +320,7 @@ void sincos_fast_in_domain(L x, L& sine, L& cosine, typename L::Mask& decided) {
 template <typename L>
 L exp_vector(L x, typename L::Mask& decided) {
   constexpr unsigned all_lanes = (1u << L::width) - 1;
-  const typename L::Mask fast = ge(x, L(exp_lowest)) & le(x, L(-exp_tiny));
+  const typename L::Mask fast = ge(x, L(exp_domain_low)) & le(x, L(-exp_tiny));
   const bool all_fast = mask_bits(fast) == all_lanes;
   typename L::Mask fast_decided;
   const L y = exp_fast_in_domain(all_fast ? x : select(fast, x, L(-1.0)), fast_decided);
@@ -320,14 +328,14 @@ L exp_vector(L x, typename L::Mask& decided) {
     decided = fast_decided;
     return y;
   }
-  const typename L::Mask inside = ge(x, L(exp_lowest)) & le(x, L(0.0));
+  const typename L::Mask inside = ge(x, L(exp_domain_low)) & le(x, L(0.0));
   const typename L::Mask tiny = inside & lt(abs(x), L(exp_tiny));
   decided = fast_decided | ~fast;
   const L nan(std::numeric_limits<double>::quiet_NaN());
   return select(fast, y, select(tiny, L(1.0), nan));
 }
 
-// exact_sincos on one vector: NaN outside [0, 19.1] and for NaN; for
+// exact_sincos on one vector: NaN outside its domain and for NaN; for
 // 0 <= x < 2^-27, sin x rounds to x (x - sin x < x^3/6, under a quarter of
 // the spacing below x) and cos x to 1 (1 - x^2/2 < cos x <= 1, and
 // x^2/2 < 2^-55); otherwise the fast path (without the selects where every
@@ -335,7 +343,7 @@ L exp_vector(L x, typename L::Mask& decided) {
 template <typename L>
 void sincos_vector(L x, L& sine, L& cosine, typename L::Mask& decided) {
   constexpr unsigned all_lanes = (1u << L::width) - 1;
-  const typename L::Mask fast = ge(x, L(sincos_tiny)) & le(x, L(sincos_highest));
+  const typename L::Mask fast = ge(x, L(sincos_tiny)) & le(x, L(sincos_domain_high));
   const bool all_fast = mask_bits(fast) == all_lanes;
   typename L::Mask fast_decided;
   L s, c;
@@ -346,7 +354,7 @@ void sincos_vector(L x, L& sine, L& cosine, typename L::Mask& decided) {
     cosine = c;
     return;
   }
-  const typename L::Mask inside = ge(x, L(0.0)) & le(x, L(sincos_highest));
+  const typename L::Mask inside = ge(x, L(0.0)) & le(x, L(sincos_domain_high));
   const typename L::Mask tiny = inside & lt(x, L(sincos_tiny));
   decided = fast_decided | ~fast;
   const L nan(std::numeric_limits<double>::quiet_NaN());

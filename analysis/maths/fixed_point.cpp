@@ -116,13 +116,6 @@ void fixed_add_ulps(Limbs& a, std::uint64_t e) {
   fixed_add(a, b);
 }
 
-void fixed_subtract_ulps(Limbs& a, std::uint64_t e) {
-  Limbs b(a.size(), 0);
-  b[0] = static_cast<std::uint32_t>(e & limb_mask);
-  if (b.size() > 1) b[1] = static_cast<std::uint32_t>(e >> 32);
-  fixed_subtract(a, b);
-}
-
 Limbs fixed_multiply(const Limbs& a, const Limbs& b) {
   const std::size_t n = a.size();
   // The full product of the two integers; (2^32 - 1)^2 + 2 (2^32 - 1) is

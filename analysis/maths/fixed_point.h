@@ -32,9 +32,8 @@ int fixed_compare(const Limbs& a, const Limbs& b);
 // difference (both hold wherever they are used: values stay below 20).
 void fixed_add(Limbs& a, const Limbs& b);
 void fixed_subtract(Limbs& a, const Limbs& b);
-// a += e ulps and a -= e ulps (a >= e ulps), exact.
+// a += e ulps, exact.
 void fixed_add_ulps(Limbs& a, std::uint64_t e);
-void fixed_subtract_ulps(Limbs& a, std::uint64_t e);
 
 // a * b truncated to the ulp: the result is at most 1 ulp below the exact
 // product, never above. The exact product must be below 2^32.

@@ -65,7 +65,10 @@ TEST(BandAnalysisMpfr, MatchesMpfrReferenceBitForBitWithoutReadingOutside) {
 
 // Every term of every band at both signs of the offset, as the analysis takes
 // it (band_term), against MPFR at the offset itself: negative offsets reuse
-// the positive ones' evaluation, and these are the defined values.
+// the positive ones' evaluation, and these are the defined values. The walk
+// and the formulas are written out here from the definition on purpose,
+// not taken from bank_offsets.h or band_term.h, so that a slip in those is
+// caught rather than shared.
 TEST(BandTermMpfr, EveryTermAtBothSignsIsMpfrs) {
   MpfrOracle mpfr;
   const double inverse_sqrt_two_pi = 1.0 / std::sqrt(2.0 * std::numbers::pi);

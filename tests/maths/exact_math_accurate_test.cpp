@@ -2,7 +2,6 @@
 // which rounds correctly at 53 bits, and its enclosures against MPFR's exact
 // values at many more bits.
 #include <gtest/gtest.h>
-#include <mpfr.h>
 
 #include <array>
 #include <cmath>
@@ -14,10 +13,12 @@
 #include <random>
 #include <vector>
 
-#include "band_bank.h"
+#include "band_term.h"
+#include "bank_offsets.h"
 #include "exact_math_accurate.h"
 #include "exact_math_accurate_steps.h"
 #include "fixed_point.h"
+#include "mpfr_oracle.h"
 
 namespace {
 
@@ -26,42 +27,16 @@ constexpr double smallest_subnormal = std::numeric_limits<double>::denorm_min();
 constexpr double smallest_normal = std::numeric_limits<double>::min();
 constexpr int try_count = static_cast<int>(std::size(accurate_fraction_limbs));
 
-class Mp {
- public:
-  explicit Mp(mpfr_prec_t bits) { mpfr_init2(v_, bits); }
-  ~Mp() { mpfr_clear(v_); }
-  Mp(const Mp&) = delete;
-  Mp& operator=(const Mp&) = delete;
-  mpfr_ptr get() { return v_; }
-
- private:
-  mpfr_t v_;
-};
-
 std::uint64_t bits_of(double x) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
   return bits;
 }
 
-// MPFR at 53 bits rounds the exact value to nearest, ties to even, as a
-// double (no result here is subnormal but x itself).
-double mpfr_exp_rounded(double x) {
-  Mp a(53);
-  Mp r(53);
-  mpfr_set_d(a.get(), x, MPFR_RNDN);
-  mpfr_exp(r.get(), a.get(), MPFR_RNDN);
-  return mpfr_get_d(r.get(), MPFR_RNDN);
-}
-
-void mpfr_sincos_rounded(double x, double& sine, double& cosine) {
-  Mp a(53);
-  Mp s(53);
-  Mp c(53);
-  mpfr_set_d(a.get(), x, MPFR_RNDN);
-  mpfr_sin_cos(s.get(), c.get(), a.get(), MPFR_RNDN);
-  sine = mpfr_get_d(s.get(), MPFR_RNDN);
-  cosine = mpfr_get_d(c.get(), MPFR_RNDN);
+// MPFR's correctly rounded values (mpfr_oracle.h), one oracle for the file.
+MpfrOracle& mpfr() {
+  static MpfrOracle oracle;
+  return oracle;
 }
 
 // Counts of arguments checked and of results that differ from MPFR's; the
@@ -75,7 +50,7 @@ struct Tally {
 
 void check_exp(double x, Tally& tally) {
   const double got = accurate_exp(x);
-  const double want = mpfr_exp_rounded(x);
+  const double want = mpfr().exp(x).value;
   ++tally.checked;
   if (bits_of(got) != bits_of(want)) {
     if (++tally.wrong <= reported_differences)
@@ -89,7 +64,7 @@ void check_sincos(double x, Tally& tally) {
   accurate_sincos(x, sine, cosine);
   double want_sine = 0.0;
   double want_cosine = 0.0;
-  mpfr_sincos_rounded(x, want_sine, want_cosine);
+  mpfr().sincos_values(x, want_sine, want_cosine);
   ++tally.checked;
   if (bits_of(sine) != bits_of(want_sine) || bits_of(cosine) != bits_of(want_cosine)) {
     if (++tally.wrong <= reported_differences)
@@ -165,7 +140,7 @@ TEST(AccurateExp, EdgesMatchMpfr) {
                           next_down(-0x1p-53), next_up(-0x1p-53), -0x1p-27, -0x1p-9,
                           next_down(-0x1p-9), -0.5, -1.0, -2.0, -4.0, next_down(-4.0),
                           // the bank's lowest, -ln 100, and the domain's end
-                          -4.605170185988091, -4.7, next_up(-4.7)};
+                          -4.605170185988091, exp_domain_low, next_up(exp_domain_low)};
   Tally tally;
   for (const double x : cases) check_exp(x, tally);
   EXPECT_EQ(accurate_exp(-0.0), 1.0);
@@ -173,8 +148,8 @@ TEST(AccurateExp, EdgesMatchMpfr) {
 
 TEST(AccurateExp, OutsideTheDomainIsNaN) {
   const double infinity = std::numeric_limits<double>::infinity();
-  for (const double x : {nan_value, -nan_value, next_down(-4.7), -5.0, -infinity, infinity,
-                         smallest_subnormal, 1.0}) {
+  for (const double x : {nan_value, -nan_value, next_down(exp_domain_low), -5.0, -infinity,
+                         infinity, smallest_subnormal, 1.0}) {
     SCOPED_TRACE(x);
     EXPECT_TRUE(std::isnan(accurate_exp(x)));
   }
@@ -189,7 +164,7 @@ TEST(AccurateSincos, EdgesMatchMpfr) {
                           0.7853981633974483, next_down(0.7853981633974483),
                           next_up(0.7853981633974483), 1.0, 10.0,
                           // the bank's highest, 2 pi K, and the domain's end
-                          19.068381009771, 19.1, next_down(19.1)};
+                          19.068381009771, sincos_domain_high, next_down(sincos_domain_high)};
   Tally tally;
   for (const double x : cases) check_sincos(x, tally);
   double sine = 1.0;
@@ -201,8 +176,8 @@ TEST(AccurateSincos, EdgesMatchMpfr) {
 
 TEST(AccurateSincos, OutsideTheDomainIsNaN) {
   const double infinity = std::numeric_limits<double>::infinity();
-  for (const double x :
-       {nan_value, next_up(19.1), 20.0, -smallest_subnormal, -1.0, infinity, -infinity}) {
+  for (const double x : {nan_value, next_up(sincos_domain_high), 20.0, -smallest_subnormal, -1.0,
+                         infinity, -infinity}) {
     SCOPED_TRACE(x);
     double sine = 0.0;
     double cosine = 0.0;
@@ -217,10 +192,10 @@ TEST(AccurateSincos, OutsideTheDomainIsNaN) {
 // neighbours.
 std::vector<double> quarter_turn_neighbours(int reach) {
   std::vector<double> out;
-  Mp pi(400);
+  MpfrNumber pi(400);
   mpfr_const_pi(pi.get(), MPFR_RNDN);
   for (int k = 1; k <= 12; ++k) {
-    Mp multiple(400);
+    MpfrNumber multiple(400);
     mpfr_mul_ui(multiple.get(), pi.get(), static_cast<unsigned long>(k), MPFR_RNDN);
     mpfr_div_2ui(multiple.get(), multiple.get(), 1, MPFR_RNDN);
     push_with_neighbours(out, mpfr_get_d(multiple.get(), MPFR_RNDN), reach);
@@ -239,10 +214,10 @@ TEST(AccurateSincos, NextToQuarterTurnsMatchesMpfr) {
 // the doubles around x0 have sin x within a few 2^-130 of a midpoint: hard
 // cases that the first try (128 bits) cannot decide.
 std::vector<double> sine_hard_cases(int reach) {
-  Mp x(300);
-  Mp s(300);
-  Mp c(300);
-  Mp g(300);
+  MpfrNumber x(300);
+  MpfrNumber s(300);
+  MpfrNumber c(300);
+  MpfrNumber g(300);
   mpfr_set_d(x.get(), 6 * 0x1p-79, MPFR_RNDN);
   mpfr_cbrt(x.get(), x.get(), MPFR_RNDN);
   for (int i = 0; i < 12; ++i) {  // Newton on g(x) = x - sin x - 2^-79
@@ -273,25 +248,29 @@ TEST(AccurateExpSincos, RandomSampleMatchesMpfr) {
   Tally exp_tally;
   Tally sincos_tally;
   for (int i = 0; i < 1500; ++i) {
-    check_exp(-arguments.uniform(4.7), exp_tally);
-    check_exp(-arguments.log_uniform(-60, 4.7), exp_tally);
-    check_sincos(arguments.uniform(19.1), sincos_tally);
-    check_sincos(arguments.log_uniform(-32, 19.1), sincos_tally);
+    check_exp(-arguments.uniform(-exp_domain_low), exp_tally);
+    check_exp(-arguments.log_uniform(-60, -exp_domain_low), exp_tally);
+    check_sincos(arguments.uniform(sincos_domain_high), sincos_tally);
+    check_sincos(arguments.log_uniform(-32, sincos_domain_high), sincos_tally);
   }
+}
+
+// The fixed-point number a exactly (out's precision must hold its bits).
+void set_fixed(mpfr_ptr out, const Limbs& a) {
+  mpfr_set_ui(out, 0, MPFR_RNDN);
+  for (std::size_t i = a.size(); i-- > 0;) {
+    mpfr_mul_2ui(out, out, limb_bits, MPFR_RNDN);
+    mpfr_add_ui(out, out, a[i], MPFR_RNDN);
+  }
+  mpfr_div_2ui(out, out, static_cast<unsigned long>(limb_bits * fraction_limbs_of(a)), MPFR_RNDN);
 }
 
 // The enclosure as an exact interval [low, high] (prec bits hold it).
 void enclosure_interval(const FixedEnclosure& e, mpfr_ptr low, mpfr_ptr high) {
   const int fraction_limbs = fraction_limbs_of(e.magnitude);
-  Mp magnitude(mpfr_get_prec(low));
-  Mp error(mpfr_get_prec(low));
-  mpfr_set_ui(magnitude.get(), 0, MPFR_RNDN);
-  for (std::size_t i = e.magnitude.size(); i-- > 0;) {
-    mpfr_mul_2ui(magnitude.get(), magnitude.get(), limb_bits, MPFR_RNDN);
-    mpfr_add_ui(magnitude.get(), magnitude.get(), e.magnitude[i], MPFR_RNDN);
-  }
-  mpfr_div_2ui(magnitude.get(), magnitude.get(),
-               static_cast<unsigned long>(limb_bits * fraction_limbs), MPFR_RNDN);
+  MpfrNumber magnitude(mpfr_get_prec(low));
+  MpfrNumber error(mpfr_get_prec(low));
+  set_fixed(magnitude.get(), e.magnitude);
   mpfr_set_ui(error.get(), e.error_ulps, MPFR_RNDN);
   mpfr_div_2ui(error.get(), error.get(), static_cast<unsigned long>(limb_bits * fraction_limbs),
                MPFR_RNDN);
@@ -304,39 +283,24 @@ void enclosure_interval(const FixedEnclosure& e, mpfr_ptr low, mpfr_ptr high) {
   }
 }
 
-enum class Function { exp, sin, cos, half_pi };
-
 // Whether the exact value lies in the enclosure: MPFR's value rounded down
 // and up at 200 bits more than the enclosure are both inside it. Also the
 // largest |computed - exact| / bound seen (how tight the bounds are).
 double worst_bound_use = 0.0;
 
-bool encloses(const FixedEnclosure& e, Function f, double x) {
+bool encloses(const FixedEnclosure& e, MpfrFunction f, double x) {
   const int fraction_bits = limb_bits * fraction_limbs_of(e.magnitude);
   const mpfr_prec_t exact_bits = fraction_bits + 2 * limb_bits + 64;
   const mpfr_prec_t fine_bits = fraction_bits + 200;
-  Mp low(exact_bits);
-  Mp high(exact_bits);
+  MpfrNumber low(exact_bits);
+  MpfrNumber high(exact_bits);
   enclosure_interval(e, low.get(), high.get());
-  Mp arg(53);
-  mpfr_set_d(arg.get(), x, MPFR_RNDN);
-  Mp down(fine_bits);
-  Mp up(fine_bits);
-  for (const mpfr_rnd_t rounding : {MPFR_RNDD, MPFR_RNDU}) {
-    mpfr_ptr out = rounding == MPFR_RNDD ? down.get() : up.get();
-    switch (f) {
-      case Function::exp: mpfr_exp(out, arg.get(), rounding); break;
-      case Function::sin: mpfr_sin(out, arg.get(), rounding); break;
-      case Function::cos: mpfr_cos(out, arg.get(), rounding); break;
-      case Function::half_pi:
-        mpfr_const_pi(out, rounding);
-        mpfr_div_2ui(out, out, 1, rounding);
-        break;
-    }
-  }
+  MpfrNumber down(fine_bits);
+  MpfrNumber up(fine_bits);
+  mpfr_enclose(f, x, down, up);
   if (e.error_ulps > 0) {
-    Mp centre(exact_bits);
-    Mp distance(fine_bits);
+    MpfrNumber centre(exact_bits);
+    MpfrNumber distance(fine_bits);
     mpfr_add(centre.get(), low.get(), high.get(), MPFR_RNDN);
     mpfr_div_2ui(centre.get(), centre.get(), 1, MPFR_RNDN);
     mpfr_sub(distance.get(), down.get(), centre.get(), MPFR_RNDN);
@@ -353,7 +317,7 @@ TEST(AccurateEnclosure, HalfPiHoldsPi) {
   for (const int fraction_limbs : {1, 2, 3, 4, 5, 6, 8, 12, 16, 24, 32, 64, 128}) {
     SCOPED_TRACE(fraction_limbs);
     const FixedEnclosure half_pi = half_pi_enclosure(fraction_limbs);
-    EXPECT_TRUE(encloses(half_pi, Function::half_pi, 0.0));
+    EXPECT_TRUE(encloses(half_pi, MpfrFunction::half_pi, 0.0));
     EXPECT_LE(half_pi.error_ulps, 2u);  // the reduction's bound counts on a tight pi
   }
 }
@@ -362,29 +326,30 @@ TEST(AccurateEnclosure, HalfPiHoldsPi) {
 // edges, quarter turns, hard cases and a random sample.
 TEST(AccurateEnclosure, HoldsTheExactValue) {
   Arguments arguments(7);
-  std::vector<double> exp_arguments = {-0x1p-53, next_down(-0x1p-54), -0x1p-9, -4.7, -1.0, -0.25};
+  std::vector<double> exp_arguments = {-0x1p-53, next_down(-0x1p-54), -0x1p-9, exp_domain_low, -1.0,
+                                       -0.25};
   std::vector<double> sincos_arguments = quarter_turn_neighbours(1);
   for (const double x : sine_hard_cases(4)) sincos_arguments.push_back(x);
-  for (const double x : {0x1p-27, 0.5, 19.1}) sincos_arguments.push_back(x);
+  for (const double x : {0x1p-27, 0.5, sincos_domain_high}) sincos_arguments.push_back(x);
   for (int i = 0; i < 60; ++i) {
-    exp_arguments.push_back(-arguments.uniform(4.7));
-    exp_arguments.push_back(-arguments.log_uniform(-53, 4.7));
-    sincos_arguments.push_back(arguments.uniform(19.1));
-    sincos_arguments.push_back(arguments.log_uniform(-27, 19.1));
+    exp_arguments.push_back(-arguments.uniform(-exp_domain_low));
+    exp_arguments.push_back(-arguments.log_uniform(-53, -exp_domain_low));
+    sincos_arguments.push_back(arguments.uniform(sincos_domain_high));
+    sincos_arguments.push_back(arguments.log_uniform(-27, sincos_domain_high));
   }
   for (const int fraction_limbs : {4, 6, 8}) {
     SCOPED_TRACE(fraction_limbs);
     for (const double x : exp_arguments) {
       FixedEnclosure e;
       ASSERT_TRUE(exp_enclosure(x, fraction_limbs, e)) << x;
-      EXPECT_TRUE(encloses(e, Function::exp, x)) << std::hexfloat << x;
+      EXPECT_TRUE(encloses(e, MpfrFunction::exp, x)) << std::hexfloat << x;
     }
     for (const double x : sincos_arguments) {
       FixedEnclosure s;
       FixedEnclosure c;
       ASSERT_TRUE(sincos_enclosure(x, fraction_limbs, s, c)) << x;
-      EXPECT_TRUE(encloses(s, Function::sin, x)) << std::hexfloat << x;
-      EXPECT_TRUE(encloses(c, Function::cos, x)) << std::hexfloat << x;
+      EXPECT_TRUE(encloses(s, MpfrFunction::sin, x)) << std::hexfloat << x;
+      EXPECT_TRUE(encloses(c, MpfrFunction::cos, x)) << std::hexfloat << x;
     }
   }
   std::cout << "largest |computed - exact| / bound: " << worst_bound_use << "\n";
@@ -408,14 +373,8 @@ TEST(FixedPointRounding, MatchesMpfr) {
       if (top - 53 >= 0) a[static_cast<std::size_t>((top - 53) / 32)] |= 1u << ((top - 53) % 32);
       if (kind == 3) a[0] |= 1u;
     }
-    Mp exact(limb_bits * static_cast<mpfr_prec_t>(a.size()));
-    mpfr_set_ui(exact.get(), 0, MPFR_RNDN);
-    for (std::size_t i = a.size(); i-- > 0;) {
-      mpfr_mul_2ui(exact.get(), exact.get(), limb_bits, MPFR_RNDN);
-      mpfr_add_ui(exact.get(), exact.get(), a[i], MPFR_RNDN);
-    }
-    mpfr_div_2ui(exact.get(), exact.get(), static_cast<unsigned long>(limb_bits * fraction_limbs),
-                 MPFR_RNDN);
+    MpfrNumber exact(limb_bits * static_cast<mpfr_prec_t>(a.size()));
+    set_fixed(exact.get(), a);
     double got = 0.0;
     ASSERT_TRUE(fixed_to_double(a, got));
     ASSERT_EQ(bits_of(got), bits_of(mpfr_get_d(exact.get(), MPFR_RNDN)))
@@ -431,8 +390,10 @@ TEST(SlowAccurateExpSincos, RandomArgumentsMatchMpfr) {
   std::array<long, try_count + 2> exp_by_tries{};
   std::array<long, try_count + 2> sincos_by_tries{};
   for (int i = 0; i < 150000; ++i) {
-    const double exp_args[] = {-arguments.uniform(4.7), -arguments.log_uniform(-60, 4.7)};
-    const double sincos_args[] = {arguments.uniform(19.1), arguments.log_uniform(-32, 19.1)};
+    const double exp_args[] = {-arguments.uniform(-exp_domain_low),
+                               -arguments.log_uniform(-60, -exp_domain_low)};
+    const double sincos_args[] = {arguments.uniform(sincos_domain_high),
+                                  arguments.log_uniform(-32, sincos_domain_high)};
     const bool count_tries = i % 8 == 0;  // a sample: the sanitizer build is slow
     for (const double x : exp_args) {
       check_exp(x, exp_tally);
@@ -456,29 +417,21 @@ TEST(SlowAccurateExpSincos, RandomArgumentsMatchMpfr) {
   EXPECT_EQ(exp_tally.wrong + sincos_tally.wrong, 0);
 }
 
-// Every argument the band bank forms at two rates: x = -u^2/2 and
-// theta = 2 pi u for u = (d / sr) / T, d = 0 .. M.
+// Every argument the band bank forms at two rates (bank_offsets.h).
 TEST(SlowAccurateExpSincos, BankArgumentsMatchMpfr) {
   for (const int sample_rate : {44100, 192000}) {
     SCOPED_TRACE(sample_rate);
-    const double sr = sample_rate;
-    const double reach = wavelet_reach_periods();
     Tally exp_tally;
     Tally sincos_tally;
     std::array<long, try_count + 2> by_tries{};
-    for (int band = 0; band < BAND_COUNT; ++band) {
-      const double period_s = 1.0 / band_frequency_hz(band);
-      const std::int64_t half_length = wavelet_half_length(reach, period_s, sr);
-      for (std::int64_t d = 0; d <= half_length; ++d) {
-        const double u = (static_cast<double>(d) / sr) / period_s;
-        const double x = -0.5 * (u * u);
-        const double theta = two_pi * u;
-        check_exp(x, exp_tally);
-        check_sincos(theta, sincos_tally);
-        ++by_tries[static_cast<std::size_t>(exp_tries(x))];
-        ++by_tries[static_cast<std::size_t>(sincos_tries(theta))];
-      }
-    }
+    for_each_bank_offset(sample_rate, [&](const BankOffset& offset) {
+      const double x = envelope_exponent(offset.u);
+      const double theta = term_phase(offset.u);
+      check_exp(x, exp_tally);
+      check_sincos(theta, sincos_tally);
+      ++by_tries[static_cast<std::size_t>(exp_tries(x))];
+      ++by_tries[static_cast<std::size_t>(sincos_tries(theta))];
+    });
     std::cout << sample_rate << " Hz: " << exp_tally.checked << " terms, " << exp_tally.wrong
               << " exp and " << sincos_tally.wrong << " sincos wrong; calls by tries:";
     for (int tries = 0; tries <= try_count + 1; ++tries)

@@ -3,7 +3,6 @@
 // lanes it decides are MPFR's values; the lanes it leaves to the accurate
 // path include ones the fast path alone would round wrongly).
 #include <gtest/gtest.h>
-#include <mpfr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,80 +19,57 @@
 #include "exact_math.h"
 #include "exact_math_tables.h"
 #include "exact_math_variants.h"
+#include "mpfr_oracle.h"
 #include "test_support.h"
 
 namespace {
 
-// A value at 300 bits.
-struct Big {
-  mpfr_t v;
-  Big() { mpfr_init2(v, 300); }
-  ~Big() { mpfr_clear(v); }
-  Big(const Big&) = delete;
-  Big& operator=(const Big&) = delete;
-};
+// The tables' values are taken at 300 bits.
+constexpr mpfr_prec_t table_bits = 300;
 
-double round_to_double(const mpfr_t v) { return mpfr_get_d(v, MPFR_RNDN); }
+double round_to_double(mpfr_ptr v) { return mpfr_get_d(v, MPFR_RNDN); }
 
 // MPFR's double-double of v: hi = RN(v), lo = RN(v - hi).
-DoubleDouble mpfr_double_double(const mpfr_t v) {
+DoubleDouble mpfr_double_double(mpfr_ptr v) {
   const double hi = round_to_double(v);
-  Big rest;
-  mpfr_sub_d(rest.v, v, hi, MPFR_RNDN);
-  return {hi, round_to_double(rest.v)};
+  MpfrNumber rest(table_bits);
+  mpfr_sub_d(rest.get(), v, hi, MPFR_RNDN);
+  return {hi, round_to_double(rest.get())};
 }
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The correctly rounded results, computed by MPFR at 53 bits.
-double mpfr_exp_rn(double x) {
-  mpfr_t in, out;
-  mpfr_init2(in, 53);
-  mpfr_init2(out, 53);
-  mpfr_set_d(in, x, MPFR_RNDN);
-  const int t = mpfr_exp(out, in, MPFR_RNDN);
-  mpfr_subnormalize(out, t, MPFR_RNDN);
-  const double y = mpfr_get_d(out, MPFR_RNDN);
-  mpfr_clear(in);
-  mpfr_clear(out);
-  return y;
+// The correctly rounded results (mpfr_oracle.h), one oracle for the file.
+MpfrOracle& mpfr() {
+  static MpfrOracle oracle;
+  return oracle;
 }
-
+double mpfr_exp_rn(double x) { return mpfr().exp(x).value; }
 void mpfr_sincos_rn(double x, double& sine, double& cosine) {
-  mpfr_t in, s, c;
-  mpfr_init2(in, 53);
-  mpfr_init2(s, 53);
-  mpfr_init2(c, 53);
-  mpfr_set_d(in, x, MPFR_RNDN);
-  mpfr_sin_cos(s, c, in, MPFR_RNDN);
-  sine = mpfr_get_d(s, MPFR_RNDN);
-  cosine = mpfr_get_d(c, MPFR_RNDN);
-  mpfr_clear(in);
-  mpfr_clear(s);
-  mpfr_clear(c);
+  mpfr().sincos_values(x, sine, cosine);
 }
 
 TEST(ExactMathTables, EveryEntryIsMpfrsDoubleDouble) {
-  Big value, exponent, angle, step;
+  MpfrNumber value(table_bits), exponent(table_bits), angle(table_bits), step(table_bits);
   for (int i = 0; i < 256; ++i) {
     SCOPED_TRACE(i);
-    mpfr_set_ui(value.v, 2, MPFR_RNDN);
-    mpfr_set_si(exponent.v, i, MPFR_RNDN);
-    mpfr_div_ui(exponent.v, exponent.v, 256, MPFR_RNDN);
-    mpfr_pow(value.v, value.v, exponent.v, MPFR_RNDN);
-    const DoubleDouble expected = mpfr_double_double(value.v);
+    mpfr_set_ui(value.get(), 2, MPFR_RNDN);
+    mpfr_set_si(exponent.get(), i, MPFR_RNDN);
+    mpfr_div_ui(exponent.get(), exponent.get(), 256, MPFR_RNDN);
+    mpfr_pow(value.get(), value.get(), exponent.get(), MPFR_RNDN);
+    const DoubleDouble expected = mpfr_double_double(value.get());
     EXPECT_TRUE(same_bits(exp2_table[i].hi, expected.hi));
     EXPECT_TRUE(same_bits(exp2_table[i].lo, expected.lo));
   }
-  mpfr_const_pi(step.v, MPFR_RNDN);
-  mpfr_div_ui(step.v, step.v, 512, MPFR_RNDN);
+  mpfr_const_pi(step.get(), MPFR_RNDN);
+  mpfr_div_ui(step.get(), step.get(), 512, MPFR_RNDN);
   for (int i = 0; i < 256; ++i) {
     SCOPED_TRACE(i);
-    mpfr_mul_si(angle.v, step.v, i, MPFR_RNDN);
-    mpfr_sin(value.v, angle.v, MPFR_RNDN);
-    const DoubleDouble sine = mpfr_double_double(value.v);
-    mpfr_cos(value.v, angle.v, MPFR_RNDN);
-    const DoubleDouble cosine = mpfr_double_double(value.v);
+    mpfr_mul_si(angle.get(), step.get(), i, MPFR_RNDN);
+    mpfr_sin(value.get(), angle.get(), MPFR_RNDN);
+    const DoubleDouble sine = mpfr_double_double(value.get());
+    mpfr_cos(value.get(), angle.get(), MPFR_RNDN);
+    const DoubleDouble cosine = mpfr_double_double(value.get());
     EXPECT_TRUE(same_bits(sincos_table[i].sin.hi, sine.hi));
     EXPECT_TRUE(same_bits(sincos_table[i].sin.lo, sine.lo));
     EXPECT_TRUE(same_bits(sincos_table[i].cos.hi, cosine.hi));
@@ -111,26 +87,26 @@ TEST(ExactMathTables, ReductionConstantsSplitTheStep) {
     double steps_per_unit;
     int part_bits;
   };
-  Big pi, ln2;
-  mpfr_const_pi(pi.v, MPFR_RNDN);
-  mpfr_const_log2(ln2.v, MPFR_RNDN);
-  Big exp_step_value, sincos_step_value;
-  mpfr_div_ui(exp_step_value.v, ln2.v, 256, MPFR_RNDN);
-  mpfr_div_ui(sincos_step_value.v, pi.v, 512, MPFR_RNDN);
+  MpfrNumber pi(table_bits), ln2(table_bits);
+  mpfr_const_pi(pi.get(), MPFR_RNDN);
+  mpfr_const_log2(ln2.get(), MPFR_RNDN);
+  MpfrNumber exp_step_value(table_bits), sincos_step_value(table_bits);
+  mpfr_div_ui(exp_step_value.get(), ln2.get(), 256, MPFR_RNDN);
+  mpfr_div_ui(sincos_step_value.get(), pi.get(), 512, MPFR_RNDN);
   const Case cases[] = {{"exp", exp_step, exp_steps_per_unit, 42},
                         {"sincos", sincos_step, sincos_steps_per_unit, 41}};
-  const mpfr_t* steps[] = {&exp_step_value.v, &sincos_step_value.v};
+  const mpfr_ptr steps[] = {exp_step_value.get(), sincos_step_value.get()};
   for (int c = 0; c < 2; ++c) {
     SCOPED_TRACE(cases[c].name);
-    const mpfr_t& step = *steps[c];
-    Big inverse, rest;
-    mpfr_ui_div(inverse.v, 1, step, MPFR_RNDN);
-    EXPECT_TRUE(same_bits(cases[c].steps_per_unit, round_to_double(inverse.v)));
-    mpfr_set(rest.v, step, MPFR_RNDN);
+    const mpfr_ptr step = steps[c];
+    MpfrNumber inverse(table_bits), rest(table_bits);
+    mpfr_ui_div(inverse.get(), 1, step, MPFR_RNDN);
+    EXPECT_TRUE(same_bits(cases[c].steps_per_unit, round_to_double(inverse.get())));
+    mpfr_set(rest.get(), step, MPFR_RNDN);
     for (int part = 0; part < 3; ++part)
-      mpfr_sub_d(rest.v, rest.v, cases[c].parts[part], MPFR_RNDN);
-    mpfr_div(rest.v, rest.v, step, MPFR_RNDN);
-    EXPECT_LT(std::fabs(mpfr_get_d(rest.v, MPFR_RNDN)), std::ldexp(1.0, -135));
+      mpfr_sub_d(rest.get(), rest.get(), cases[c].parts[part], MPFR_RNDN);
+    mpfr_div(rest.get(), rest.get(), step, MPFR_RNDN);
+    EXPECT_LT(std::fabs(mpfr_get_d(rest.get(), MPFR_RNDN)), std::ldexp(1.0, -135));
     for (int part = 0; part < 2; ++part) {
       int exponent = 0;
       const double mantissa = std::frexp(cases[c].parts[part], &exponent);
@@ -175,9 +151,9 @@ TEST(ExactMathVariants, SlowestFirstFromThePortableAndTheFastestChosen) {
 std::vector<double> exp_arguments() {
   std::vector<double> x{0.0,
                         -0.0,
-                        -4.7,
-                        std::nextafter(-4.7, -5.0),
-                        std::nextafter(-4.7, 0.0),
+                        exp_domain_low,
+                        std::nextafter(exp_domain_low, -5.0),
+                        std::nextafter(exp_domain_low, 0.0),
                         -0x1p-54,
                         std::nextafter(-0x1p-54, -1.0),
                         std::nextafter(-0x1p-54, 0.0),
@@ -191,7 +167,7 @@ std::vector<double> exp_arguments() {
                         std::numeric_limits<double>::denorm_min(),
                         -std::log(100.0)};
   std::mt19937_64 random(18);
-  std::uniform_real_distribution<double> uniform(-4.7, 0.0);
+  std::uniform_real_distribution<double> uniform(exp_domain_low, 0.0);
   std::uniform_real_distribution<double> exponent(-60.0, 2.2);
   for (int i = 0; i < 200000; ++i) {
     x.push_back(i % 2 == 0 ? uniform(random) : -std::exp2(exponent(random)));
@@ -202,9 +178,9 @@ std::vector<double> exp_arguments() {
 std::vector<double> sincos_arguments() {
   std::vector<double> x{0.0,
                         -0.0,
-                        19.1,
-                        std::nextafter(19.1, 20.0),
-                        std::nextafter(19.1, 0.0),
+                        sincos_domain_high,
+                        std::nextafter(sincos_domain_high, 20.0),
+                        std::nextafter(sincos_domain_high, 0.0),
                         0x1p-27,
                         std::nextafter(0x1p-27, 0.0),
                         1e-300,
@@ -216,7 +192,7 @@ std::vector<double> sincos_arguments() {
                         std::numeric_limits<double>::denorm_min(),
                         two_pi * 3.0348542587702925};
   std::mt19937_64 random(19);
-  std::uniform_real_distribution<double> uniform(0.0, 19.1);
+  std::uniform_real_distribution<double> uniform(0.0, sincos_domain_high);
   std::uniform_real_distribution<double> exponent(-30.0, 4.25);
   for (int i = 0; i < 200000; ++i) {
     x.push_back(i % 2 == 0 ? uniform(random) : std::exp2(exponent(random)));
@@ -277,7 +253,7 @@ TEST(ExactMathFastPath, DecidedLanesAreCorrectlyRounded) {
   exp_lanes_fast_only_portable(xe.data(), y.data(), decided.get(), ne);
   int wrong = 0, undecided = 0;
   for (int i = 0; i < ne; ++i) {
-    const bool inside = xe[i] >= -4.7 && xe[i] <= 0.0;
+    const bool inside = xe[i] >= exp_domain_low && xe[i] <= 0.0;
     if (!decided[i]) {
       ++undecided;
     } else if (inside ? !same_bits(y[i], mpfr_exp_rn(xe[i])) : !std::isnan(y[i])) {
@@ -289,7 +265,7 @@ TEST(ExactMathFastPath, DecidedLanesAreCorrectlyRounded) {
   sincos_lanes_fast_only_portable(xs.data(), s.data(), c.data(), decided.get(), ns);
   undecided = 0;
   for (int i = 0; i < ns; ++i) {
-    const bool inside = xs[i] >= 0.0 && xs[i] <= 19.1;
+    const bool inside = xs[i] >= 0.0 && xs[i] <= sincos_domain_high;
     double sine = 0, cosine = 0;
     if (inside) mpfr_sincos_rn(xs[i], sine, cosine);
     if (!decided[i]) {
@@ -309,7 +285,7 @@ TEST(ExactMathFastPath, DecidedLanesAreCorrectlyRounded) {
 // would send them all to the accurate path; a wrong bound would misround).
 TEST(ExactMathFastPath, NearTheZerosOfSinAndCosTheFastPathIsRelative) {
   std::vector<double> x;
-  for (int k = 1; 0.5 * k * std::numbers::pi < 19.1; ++k) {
+  for (int k = 1; 0.5 * k * std::numbers::pi < sincos_domain_high; ++k) {
     double neighbour = 0.5 * k * std::numbers::pi;  // within an ulp of k pi / 2
     for (int i = 0; i < 4; ++i) neighbour = std::nextafter(neighbour, 0.0);
     for (int i = 0; i < 9; ++i, neighbour = std::nextafter(neighbour, 20.0)) x.push_back(neighbour);

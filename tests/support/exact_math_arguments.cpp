@@ -6,8 +6,8 @@
 #include <numbers>
 #include <random>
 
-#include "band_bank.h"
 #include "band_term.h"
+#include "bank_offsets.h"
 
 namespace {
 
@@ -80,19 +80,12 @@ std::vector<double> random_magnitudes(std::size_t count, std::uint64_t seed, dou
 
 BankArguments bank_arguments(const std::vector<int>& sample_rates) {
   BankArguments arguments{{}, {}, 0};
-  const double reach = wavelet_reach_periods();
   for (const int sample_rate : sample_rates) {
-    const double sr = sample_rate;
-    for (int band = 0; band < BAND_COUNT; ++band) {
-      const double period_s = 1.0 / band_frequency_hz(band);
-      const std::int32_t half_length = wavelet_half_length(reach, period_s, sr);
-      for (std::int32_t d = 0; d <= half_length; ++d) {
-        const double u = offset_in_periods(d, sr, period_s);
-        arguments.exponents.push_back(envelope_exponent(u));
-        arguments.phases.push_back(term_phase(u));
-        ++arguments.term_count;
-      }
-    }
+    for_each_bank_offset(sample_rate, [&](const BankOffset& offset) {
+      arguments.exponents.push_back(envelope_exponent(offset.u));
+      arguments.phases.push_back(term_phase(offset.u));
+      ++arguments.term_count;
+    });
   }
   sort_unique(arguments.exponents);
   sort_unique(arguments.phases);

@@ -6,17 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-// exp's domain is [-4.7, 0], sincos's [0, 19.1].
-inline constexpr double exp_domain_low = -4.7;
-inline constexpr double sincos_domain_high = 19.1;
+#include "exact_math.h"  // the domains
 
 // The common recording rates, 8 kHz to 192 kHz.
 inline const std::vector<int> common_sample_rates = {8000,  11025, 16000, 22050,  32000, 44100,
                                                      48000, 88200, 96000, 176400, 192000};
 
-// What the bank gives exp and sincos: for every offset u = (d / sr) / T of
-// every band at d = 0..M, formed by the program's own functions (band_bank.h,
-// band_term.h).
+// What the bank gives exp and sincos at each rate: the arguments at every
+// offset of for_each_bank_offset (bank_offsets.h).
 struct BankArguments {
   std::vector<double> exponents;  // -0.5 * u^2, sorted, each once
   std::vector<double> phases;     // 2 pi * u, sorted, each once

@@ -16,40 +16,31 @@ constexpr mpfr_prec_t wide_bits = 128;
 }  // namespace
 
 struct MpfrOracle::State {
-  mpfr_t x, wide, wide_cos, midpoint, distance, narrow;
-  State() {
-    mpfr_inits2(wide_bits, x, wide, wide_cos, midpoint, distance, static_cast<mpfr_ptr>(nullptr));
-    mpfr_init2(narrow, 53);
-  }
-  ~State() {
-    mpfr_clears(x, wide, wide_cos, midpoint, distance, static_cast<mpfr_ptr>(nullptr));
-    mpfr_clear(narrow);
-  }
-  State(const State&) = delete;
-  State& operator=(const State&) = delete;
+  MpfrNumber x{wide_bits}, wide{wide_bits}, wide_cos{wide_bits}, midpoint{wide_bits},
+      distance{wide_bits}, narrow{53};
 
   // Rounds `exact` (a 128-bit value of f at x) to a double; `recompute`
   // evaluates f at 53 bits, to nearest, into `narrow` for the rare 128-bit
   // value that is a midpoint.
   template <typename Recompute>
-  Rounded round(mpfr_t exact, Recompute recompute) {
+  Rounded round(mpfr_ptr exact, Recompute recompute) {
     if (!mpfr_number_p(exact)) return {mpfr_get_d(exact, MPFR_RNDN), 0.0};
     const double value = mpfr_get_d(exact, MPFR_RNDN);
     // The gap between `value` and its neighbour on the exact value's side.
-    mpfr_set_d(midpoint, value, MPFR_RNDN);
-    const int side = mpfr_cmp(exact, midpoint);
+    mpfr_set_d(midpoint.get(), value, MPFR_RNDN);
+    const int side = mpfr_cmp(exact, midpoint.get());
     if (side == 0) return {value, 0.5};
     const double neighbour =
         std::nextafter(value, side > 0 ? std::numeric_limits<double>::infinity()
                                        : -std::numeric_limits<double>::infinity());
     const double gap = std::fabs(neighbour - value);  // exact: a power of two
-    mpfr_add_d(midpoint, midpoint, side > 0 ? gap / 2 : -gap / 2, MPFR_RNDN);  // exact
-    mpfr_sub(distance, exact, midpoint, MPFR_RNDN);
-    if (mpfr_zero_p(distance)) {
+    mpfr_add_d(midpoint.get(), midpoint.get(), side > 0 ? gap / 2 : -gap / 2, MPFR_RNDN);  // exact
+    mpfr_sub(distance.get(), exact, midpoint.get(), MPFR_RNDN);
+    if (mpfr_zero_p(distance.get())) {
       recompute();
-      return {mpfr_get_d(narrow, MPFR_RNDN), 0.0};
+      return {mpfr_get_d(narrow.get(), MPFR_RNDN), 0.0};
     }
-    return {value, std::fabs(mpfr_get_d(distance, MPFR_RNDN)) / gap};
+    return {value, std::fabs(mpfr_get_d(distance.get(), MPFR_RNDN)) / gap};
   }
 };
 
@@ -58,32 +49,57 @@ MpfrOracle::~MpfrOracle() { delete state_; }
 
 Rounded MpfrOracle::exp(double x) {
   State& s = *state_;
-  mpfr_set_d(s.x, x, MPFR_RNDN);
-  mpfr_exp(s.wide, s.x, MPFR_RNDN);
-  return s.round(s.wide, [&] { mpfr_exp(s.narrow, s.x, MPFR_RNDN); });
+  mpfr_set_d(s.x.get(), x, MPFR_RNDN);
+  mpfr_exp(s.wide.get(), s.x.get(), MPFR_RNDN);
+  return s.round(s.wide.get(), [&] { mpfr_exp(s.narrow.get(), s.x.get(), MPFR_RNDN); });
 }
 
 void MpfrOracle::sincos(double x, Rounded& sine, Rounded& cosine) {
   State& s = *state_;
-  mpfr_set_d(s.x, x, MPFR_RNDN);
-  mpfr_sin_cos(s.wide, s.wide_cos, s.x, MPFR_RNDN);
-  sine = s.round(s.wide, [&] { mpfr_sin(s.narrow, s.x, MPFR_RNDN); });
-  cosine = s.round(s.wide_cos, [&] { mpfr_cos(s.narrow, s.x, MPFR_RNDN); });
+  mpfr_set_d(s.x.get(), x, MPFR_RNDN);
+  mpfr_sin_cos(s.wide.get(), s.wide_cos.get(), s.x.get(), MPFR_RNDN);
+  sine = s.round(s.wide.get(), [&] { mpfr_sin(s.narrow.get(), s.x.get(), MPFR_RNDN); });
+  cosine = s.round(s.wide_cos.get(), [&] { mpfr_cos(s.narrow.get(), s.x.get(), MPFR_RNDN); });
+}
+
+void MpfrOracle::sincos_values(double x, double& sine, double& cosine) {
+  Rounded s;
+  Rounded c;
+  sincos(x, s, c);
+  sine = s.value;
+  cosine = c.value;
 }
 
 double MpfrOracle::pow(double base, double exponent) {
   State& s = *state_;
-  mpfr_set_d(s.x, base, MPFR_RNDN);
-  mpfr_set_d(s.wide, exponent, MPFR_RNDN);
-  mpfr_pow(s.narrow, s.x, s.wide, MPFR_RNDN);
-  return mpfr_get_d(s.narrow, MPFR_RNDN);
+  mpfr_set_d(s.x.get(), base, MPFR_RNDN);
+  mpfr_set_d(s.wide.get(), exponent, MPFR_RNDN);
+  mpfr_pow(s.narrow.get(), s.x.get(), s.wide.get(), MPFR_RNDN);
+  return mpfr_get_d(s.narrow.get(), MPFR_RNDN);
 }
 
 double MpfrOracle::log(double x) {
   State& s = *state_;
-  mpfr_set_d(s.x, x, MPFR_RNDN);
-  mpfr_log(s.narrow, s.x, MPFR_RNDN);
-  return mpfr_get_d(s.narrow, MPFR_RNDN);
+  mpfr_set_d(s.x.get(), x, MPFR_RNDN);
+  mpfr_log(s.narrow.get(), s.x.get(), MPFR_RNDN);
+  return mpfr_get_d(s.narrow.get(), MPFR_RNDN);
+}
+
+void mpfr_enclose(MpfrFunction f, double x, MpfrNumber& below, MpfrNumber& above) {
+  MpfrNumber argument(53);
+  mpfr_set_d(argument.get(), x, MPFR_RNDN);
+  for (const mpfr_rnd_t rounding : {MPFR_RNDD, MPFR_RNDU}) {
+    const mpfr_ptr out = rounding == MPFR_RNDD ? below.get() : above.get();
+    switch (f) {
+      case MpfrFunction::exp: mpfr_exp(out, argument.get(), rounding); break;
+      case MpfrFunction::sin: mpfr_sin(out, argument.get(), rounding); break;
+      case MpfrFunction::cos: mpfr_cos(out, argument.get(), rounding); break;
+      case MpfrFunction::half_pi:
+        mpfr_const_pi(out, rounding);
+        mpfr_div_2ui(out, out, 1, rounding);  // exact
+        break;
+    }
+  }
 }
 
 ExpCases mpfr_exp_cases(const std::vector<double>& x, ExpCases& hard) {

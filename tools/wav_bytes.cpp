@@ -204,6 +204,10 @@ Bytes big_endian_words(const Bytes& format_body) {
 
 Bytes w64_chunk_with_size(const char (&id)[5], const Bytes& body, std::uint64_t size) {
   Bytes out;
+  // Room for the whole chunk at once. Grown byte by byte instead, the
+  // inlined reallocations make GCC 12 at -O3 lose track of the buffer's size
+  // and report the GUID's insertion as a stringop-overflow and -overread.
+  out.reserve(24 + body.size() + 7);
   append_id(out, id);
   out.insert(out.end(), std::begin(w64_id_tail), std::end(w64_id_tail));
   append_u64(out, size);

@@ -21,21 +21,29 @@ struct Expectation {
   bool present;
 };
 
+void note_once(const char* text) {
+  static bool said = false;
+  if (!said) std::cout << "note: " << text << "\n";
+  said = true;
+}
+
 Expectation expected_for(const std::string& linux_flag) {
   // Every x86-64 processor has SSE2: an x86 flags line lists it.
   const bool file_describes_x86 = linux_lists_cpu_flag("sse2");
 #if defined(TONMIRA_AVX_KERNEL)
   if (!file_describes_x86) {
-    std::cout << "note: /proc/cpuinfo lists no x86 flags for this x86-64 build (an emulator on "
-                 "another processor?): the features cannot be compared with it\n";
+    note_once(
+        "/proc/cpuinfo lists no x86 flags for this x86-64 build (an emulator on another "
+        "processor?): the features cannot be compared with it");
     return {false, false};
   }
   return {true, linux_lists_cpu_flag(linux_flag)};
 #else
   if (file_describes_x86) {
-    std::cout << "note: /proc/cpuinfo lists x86 flags for this build without the x86 kernels: "
-                 "it describes the host of an emulator, not the processor the test runs on; "
-                 "checked that every x86 feature is absent whatever it lists\n";
+    note_once(
+        "/proc/cpuinfo lists x86 flags for this build without the x86 kernels: it describes "
+        "the host of an emulator, not the processor the test runs on; checked that every x86 "
+        "feature is absent whatever it lists");
   }
   static_cast<void>(linux_flag);
   return {true, false};

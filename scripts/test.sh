@@ -58,6 +58,7 @@ end_stage "AArch64 build and tests (qemu)"
 echo "== packages"
 scripts/package.sh
 scripts/test-packages.sh | tee build/test-packages.txt
+scripts/test-packages.sh arm64 | tee build/test-packages-arm64.txt
 end_stage "packages, made and checked"
 
 echo "== summary"
@@ -73,6 +74,7 @@ python3 scripts/test_summary.py \
   "AArch64, cross GCC (-Werror): all but slow under qemu" build-aarch64/ctest.xml
 tail -n 1 build-aarch64/bit-identity.txt
 tail -n 1 build/test-packages.txt
+tail -n 1 build/test-packages-arm64.txt
 echo "time taken:"
 printf '  %s\n' "${timings[@]}"
 printf '  %-34s %s\n' "total:" "$((SECONDS / 60)) min $((SECONDS % 60)) s"

@@ -78,7 +78,9 @@ void register_all() {
   std::vector<ExactMathKernels> kernels = exact_math_kernels_here();
   kernels.insert(kernels.begin(), {"glibc", library_exp, library_sincos});
   for (const double rate : {44100.0, 192000.0}) {
-    const std::string at = "/" + std::to_string(static_cast<int>(rate));
+    // Appended rather than "/" + to_string(...), which GCC 12 at -O3 flags with
+    // a spurious -Wrestrict (its inlined concatenation, not this code).
+    const std::string at = std::string("/").append(std::to_string(static_cast<int>(rate)));
     for (const ExactMathKernels& kernel : kernels) {
       benchmark::RegisterBenchmark(("exp/" + std::string(kernel.name) + at).c_str(), BM_Exp,
                                    kernel.exp, rate);

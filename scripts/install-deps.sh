@@ -10,6 +10,10 @@
 #   windows  MinGW-w64 (GCC, posix threads, its binutils), clang and lld,
 #            GoogleTest's sources and Wine, and Xvfb for the window under Wine
 #   package  build, and dpkg-dev (dependencies) and unzip (checking the .zip)
+#   aarch64  test, and the AArch64 cross build: GCC for aarch64-linux-gnu,
+#            qemu-user to run its programs, and the arm64 builds of Xlib,
+#            XFixes, GoogleTest, Google Benchmark and MPFR (Debian's
+#            multiarch: the arm64 architecture is added to dpkg first)
 # Each script that calls this names the groups it needs.
 set -euo pipefail
 
@@ -26,15 +30,19 @@ packages_of() {
         cmake make
       ;;
     package) echo "$(packages_of build) dpkg-dev unzip" ;;
+    aarch64)
+      echo "$(packages_of test) g++-aarch64-linux-gnu qemu-user libx11-dev:arm64 libxfixes-dev:arm64" \
+        libgtest-dev:arm64 libbenchmark-dev:arm64 libmpfr-dev:arm64
+      ;;
     *)
-      echo "install-deps.sh: unknown group '$1' (build, demo, test, windows, package)" >&2
+      echo "install-deps.sh: unknown group '$1' (build, demo, test, windows, package, aarch64)" >&2
       return 1
       ;;
   esac
 }
 
 if [ $# -eq 0 ]; then
-  echo "usage: scripts/install-deps.sh GROUP... (build, demo, test, windows, package)" >&2
+  echo "usage: scripts/install-deps.sh GROUP... (build, demo, test, windows, package, aarch64)" >&2
   exit 2
 fi
 wanted=()
@@ -54,5 +62,9 @@ done
 echo "Installing for $*: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+# The :arm64 packages come from dpkg's second architecture.
+if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $sudo dpkg --add-architecture arm64
+fi
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the two packages, in dist/:
+# Makes the packages, in dist/:
 #   tonmira-scope_VERSION_ARCH.deb   the Linux program from build/
+#   tonmira-scope_VERSION_arm64.deb  the AArch64 program from build-aarch64/
 #   tonmira_scope-VERSION-win64.zip  the Windows program from build-windows-gcc/
 #                                    (MinGW-GCC)
 # These are the builds scripts/test.sh tests, made here with the same
@@ -15,10 +16,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON -DTONM
   -DTONMIRA_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)"
 scripts/build-windows.sh gcc
+scripts/build-aarch64.sh
 
 rm -rf dist
 mkdir dist
-for tree in build build-windows-gcc; do
+for tree in build build-aarch64 build-windows-gcc; do
   echo "== packing $tree"
   rm -rf "$tree/packages"
   cpack --config "$tree/CPackConfig.cmake" -B "$PWD/$tree/packages"

@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Checks the packages scripts/package.sh left in dist/:
+#   scripts/test-packages.sh         the .deb of this machine's architecture
+#                                    and the .zip
+#   scripts/test-packages.sh arm64   the .deb of another architecture (its
+#                                    program run under qemu-user), alone
 # - the .deb holds exactly the program, the README and the licence, and
 #   Debian's copyright file; it depends on libx11 and the C and C++
 #   runtimes; unpacked into a temporary root (dpkg-deb -x), its program shows
@@ -10,6 +14,13 @@
 # Needs build/ (its tools). Ends with one line: what was checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+host_arch=$(dpkg --print-architecture)
+arch=${1:-$host_arch}
+case "$arch" in
+  "$host_arch") launcher=() ;;
+  arm64) launcher=("$(command -v qemu-aarch64)") ;;
+  *) echo "usage: $0 [arm64]" >&2; exit 2 ;;
+esac
 
 fail() {
   echo "FAILED: $*" >&2
@@ -29,8 +40,8 @@ expect_files() {  # FOLDER, then the files it must hold, and nothing else
   [ "$actual" = "$expected" ] || fail "$folder holds:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
 }
 
-deb=$(only_file 'tonmira-scope_*.deb')
-zip=$(only_file 'tonmira_scope-*-win64.zip')
+deb=$(only_file "tonmira-scope_*_$arch.deb")
+[ "$arch" != "$host_arch" ] || zip=$(only_file 'tonmira_scope-*-win64.zip')
 for tool in make_demo_wav demo_snapshot headless_snapshot; do
   [ -x "build/tools/$tool" ] || fail "build/tools/$tool is missing (build build/ first)"
 done
@@ -41,14 +52,14 @@ echo "== $deb"
 dpkg-deb -I "$deb"
 dpkg-deb -c "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = tonmira-scope ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture"
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 # Depends names the package of every shared library the program loads
 # (the C++ runtime is linked in), and so libx11-6 and libc6.
 depends=$(dpkg-deb -f "$deb" Depends)
 depended=" $(echo "$depends" | sed 's/([^)]*)//g; s/[,|]/ /g' | tr -s ' ') "
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 needed=$(objdump -p "$root/usr/bin/tonmira_scope" | awk '$1 == "NEEDED" { print $2 }')
 for library in $needed; do
   package=$(dpkg -S "*/$multiarch/$library" | head -n 1 | cut -d: -f1)
@@ -72,13 +83,18 @@ demo="$scratch/demo"
 mkdir "$demo"
 build/tools/make_demo_wav "$demo/a.wav"
 build/tools/headless_snapshot "$demo" "$scratch/headless.png"
-build/tools/demo_snapshot "$root/usr/bin/tonmira_scope" "$demo" "$scratch/window.png" ||
+build/tools/demo_snapshot "${launcher[@]}" "$root/usr/bin/tonmira_scope" "$demo" "$scratch/window.png" ||
   fail "the installed program did not show its window or did not end cleanly: $(cat "$demo"/*.log)"
 cmp -s "$scratch/headless.png" "$scratch/window.png" || {
   cp "$scratch/headless.png" "$scratch/window.png" build/
   fail "the installed program's window differs from the headless picture (build/window.png, build/headless.png)"
 }
 echo "its window shows exactly the headless picture of the demo recording"
+if [ "$arch" != "$host_arch" ]; then
+  echo "packages: $(basename "$deb") (files, Depends: ${depends}; the installed program shows the" \
+    "demo picture exactly, under ${launcher[*]}) passed"
+  exit 0
+fi
 
 echo "== $zip"
 unzip -l "$zip"

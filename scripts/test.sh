@@ -3,9 +3,11 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang); then a fuzz smoke
 # run of the reader and the sweep, the same inputs every time; then the
 # Windows program, built with MinGW-GCC and with clang, and its unit and
-# end-to-end tests under Wine; then the packages (.deb and .zip), made and
-# checked. Ends with a summary of what ran and what was skipped, and why,
-# and the time each stage took.
+# end-to-end tests under Wine; then the AArch64 build, its tests and its
+# pictures against these under qemu (scripts/test-aarch64.sh); then the
+# packages (.deb for amd64 and arm64, .zip), made and checked. Ends with a
+# summary of what ran and what was skipped, and why, and the time each
+# stage took.
 # A quicker loop while working: ctest --test-dir build -LE 'slow|wine'
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +22,7 @@ end_stage() {
   stage_started=$SECONDS
 }
 
-scripts/install-deps.sh test windows package
+scripts/install-deps.sh test windows package aarch64
 end_stage "installing what the machine lacks"
 
 jobs=$(nproc)
@@ -49,9 +51,14 @@ echo "== Windows builds and tests under Wine"
 scripts/test-windows.sh
 end_stage "Windows builds and tests (Wine)"
 
+echo "== AArch64 build and tests under qemu"
+scripts/test-aarch64.sh
+end_stage "AArch64 build and tests (qemu)"
+
 echo "== packages"
 scripts/package.sh
 scripts/test-packages.sh | tee build/test-packages.txt
+scripts/test-packages.sh arm64 | tee build/test-packages-arm64.txt
 end_stage "packages, made and checked"
 
 echo "== summary"
@@ -63,7 +70,11 @@ python3 scripts/test_summary.py \
   "Windows, MinGW-GCC: end to end under Wine" build-windows-gcc/e2e.xml \
   "Windows, clang for MinGW (-Werror): unit tests under Wine" build-windows-clang/ctest.xml \
   "Windows, clang for MinGW: end to end under Wine" build-windows-clang/e2e.xml
+python3 scripts/test_summary.py \
+  "AArch64, cross GCC (-Werror): all but slow under qemu" build-aarch64/ctest.xml
+tail -n 1 build-aarch64/bit-identity.txt
 tail -n 1 build/test-packages.txt
+tail -n 1 build/test-packages-arm64.txt
 echo "time taken:"
 printf '  %s\n' "${timings[@]}"
 printf '  %-34s %s\n' "total:" "$((SECONDS / 60)) min $((SECONDS % 60)) s"

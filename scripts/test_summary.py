@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""One line per CTest run: how many tests ran, passed and were skipped, and why.
+"""One line per CTest run: how many tests ran, passed and were skipped, and why,
+and the notes tests print ("note: ...") where they could check less than usual.
 
 Usage: test_summary.py LABEL JUNIT_XML [LABEL JUNIT_XML ...]
 """
@@ -16,8 +17,11 @@ def skip_reason(output):
 
 def summarise(label, path):
     cases = ElementTree.parse(path).getroot().iter("testcase")
-    passed, failed, skipped = 0, 0, []
+    passed, failed, skipped, notes = 0, 0, [], []
     for case in cases:
+        for note in re.findall(r"^note: (.*)$", case.findtext("system-out") or "", re.MULTILINE):
+            if (case.get("name"), note) not in notes:
+                notes.append((case.get("name"), note))
         if case.find("skipped") is not None or case.get("status") in ("notrun", "disabled"):
             skipped.append((case.get("name"), skip_reason(case.findtext("system-out"))))
         elif case.find("failure") is not None or case.find("error") is not None:
@@ -31,6 +35,8 @@ def summarise(label, path):
     print(line)
     for name, reason in skipped:
         print(f"  skipped {name.split('  #')[0]}: {reason}")
+    for name, note in notes:
+        print(f"  note from {name.split('  #')[0]}: {note}")
 
 
 def main(args):

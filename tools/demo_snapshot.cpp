@@ -1,20 +1,22 @@
 // Shows the program on a private Xvfb server and saves what its window
 // shows as a PNG, then closes it the way a window manager would. For
-// machines without a display.
+// machines without a display. The program may come after its launcher
+// (qemu-aarch64 PROGRAM, for another processor's build), by full path.
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "window_probe.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s PROGRAM WORKING_DIR OUTPUT.png\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s [LAUNCHER...] PROGRAM WORKING_DIR OUTPUT.png\n", argv[0]);
     return 2;
   }
-  const std::string program = argv[1];
-  const std::string folder = argv[2];
-  const std::string png = argv[3];
+  const std::vector<std::string> command(argv + 1, argv + argc - 2);
+  const std::string folder = argv[argc - 2];
+  const std::string png = argv[argc - 1];
   using namespace std::chrono_literals;
 
   XvfbServer server(folder + "/xvfb.log");
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Display* display = open_display(server.display(), 10s);
-  const pid_t child = spawn({program}, {folder, server.display(), folder + "/tonmira_scope.log"});
+  const pid_t child = spawn(command, {folder, server.display(), folder + "/tonmira_scope.log"});
   const Window window = display != nullptr ? wait_for_window(display, "tonmira_scope", 60s) : 0;
   if (window == 0) {
     std::fprintf(stderr, "the window did not appear (see %s/tonmira_scope.log)\n", folder.c_str());

@@ -154,6 +154,29 @@ Bytes ms_adpcm_format_body(std::uint16_t channels, std::uint32_t sample_rate,
   return body;
 }
 
+Bytes adpcm_blocks(int blocks, std::size_t block_align, std::size_t header_bytes, bool ima) {
+  Bytes out;
+  unsigned state = 12345;
+  for (int block = 0; block < blocks; ++block) {
+    for (std::size_t at = 0; at < block_align; ++at) {
+      state = state * 1103515245u + 12345u;
+      out.push_back(static_cast<unsigned char>(state >> 16));
+    }
+    unsigned char* header = out.data() + block * block_align;
+    for (std::size_t at = 0; at < header_bytes; at += ima ? 4 : header_bytes) {
+      if (ima) {
+        header[at + 2] = static_cast<unsigned char>(header[at + 2] % 89);
+        header[at + 3] = 0;
+      }
+    }
+    if (!ima) {
+      const std::size_t channels = header_bytes / 7;
+      for (std::size_t c = 0; c < channels; ++c) header[c] %= 7;
+    }
+  }
+  return out;
+}
+
 namespace {
 
 void append_u64(Bytes& out, std::uint64_t value) {
@@ -181,6 +204,10 @@ Bytes big_endian_words(const Bytes& format_body) {
 
 Bytes w64_chunk_with_size(const char (&id)[5], const Bytes& body, std::uint64_t size) {
   Bytes out;
+  // Room for the whole chunk at once. Grown byte by byte instead, the
+  // inlined reallocations make GCC 12 at -O3 lose track of the buffer's size
+  // and report the GUID's insertion as a stringop-overflow and -overread.
+  out.reserve(24 + body.size() + 7);
   append_id(out, id);
   out.insert(out.end(), std::begin(w64_id_tail), std::end(w64_id_tail));
   append_u64(out, size);

@@ -55,6 +55,11 @@ Bytes ms_adpcm_format_body(
     std::uint16_t samples_per_block,
     const std::vector<std::int16_t>& coefficients = ms_adpcm_standard_coefficients);
 
+// `blocks` blocks of IMA ADPCM (4 header bytes a channel) or Microsoft
+// ADPCM (7 header bytes a channel) with valid headers (first sample, step
+// index or predictor) and varied nibbles, from a fixed pattern.
+Bytes adpcm_blocks(int blocks, std::size_t block_align, std::size_t header_bytes, bool ima);
+
 // A little-endian format body as RIFX holds it: its 16-bit words swapped,
 // and the halves of its two 32-bit fields (rate, byte rate).
 Bytes big_endian_words(const Bytes& format_body);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -118,36 +117,10 @@ std::vector<Columns> column_sets(std::int32_t count) {
 }
 
 TEST(SlowBandColumns, SameBitsAsDirectAnalysisAcrossRatesAndSignals) {
-  const float inf = std::numeric_limits<float>::infinity();
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float subnormal = std::numeric_limits<float>::denorm_min();
-  for (const int sample_rate : {1100, 8000, 22050, 44100, 48000, 96000, 192000}) {
+  for (const int sample_rate : bit_identity_rates) {
     SCOPED_TRACE(sample_rate);
-    const auto count = 2 * static_cast<std::int32_t>(sample_rate * 0.02322);
-
-    std::vector<float> outer_only(static_cast<std::size_t>(count), 0.0f);
-    outer_only.front() = 0.7f;
-    outer_only.back() = -0.3f;
-    std::vector<float> extremes = noise(static_cast<std::size_t>(count), 7, 1.0f);
-    const float specials[] = {0.0f, -0.0f, subnormal, -subnormal, 0x1p100f, 0x1p-100f, -0x1p100f};
-    for (std::size_t i = 0; i < extremes.size(); i += 3) extremes[i] = specials[(i / 3) % 7];
-    std::vector<float> non_finite = noise(static_cast<std::size_t>(count), 11, 1.0f);
-    non_finite[static_cast<std::size_t>(count / 3)] = nan;
-    non_finite[static_cast<std::size_t>(count / 2)] = inf;
-    non_finite[static_cast<std::size_t>(2 * count / 3)] = -inf;
-
-    struct Signal {
-      const char* name;
-      std::vector<float> samples;
-    };
-    const Signal signals[] = {
-        {"noise", noise(static_cast<std::size_t>(count), 3, 1.0f)},
-        {"energy only at the ends", outer_only},
-        {"extreme values", extremes},
-        {"NaN and infinities", non_finite},
-        {"silence", std::vector<float>(static_cast<std::size_t>(count), 0.0f)},
-    };
-    for (const Signal& signal : signals) {
+    const std::int32_t count = bit_identity_count(sample_rate);
+    for (const NamedSignal& signal : bit_identity_signals(static_cast<std::size_t>(count))) {
       SCOPED_TRACE(signal.name);
       for (const Columns& columns : column_sets(count)) {
         expect_same_as_direct(signal.samples, sample_rate, columns, 10);

@@ -253,31 +253,6 @@ TEST(SampleReader, OtherTagsAreNotDecoded) {
   for (const TagCase& c : cases) check_not_decoded(c);
 }
 
-// Blocks of ADPCM with valid headers (first sample, step index or
-// predictor) and varied nibbles, from a fixed pattern.
-Bytes adpcm_blocks(int blocks, std::size_t block_align, std::size_t header_bytes, bool ima) {
-  Bytes out;
-  unsigned state = 12345;
-  for (int block = 0; block < blocks; ++block) {
-    for (std::size_t at = 0; at < block_align; ++at) {
-      state = state * 1103515245u + 12345u;
-      out.push_back(static_cast<unsigned char>(state >> 16));
-    }
-    unsigned char* header = out.data() + block * block_align;
-    for (std::size_t at = 0; at < header_bytes; at += ima ? 4 : header_bytes) {
-      if (ima) {
-        header[at + 2] = static_cast<unsigned char>(header[at + 2] % 89);
-        header[at + 3] = 0;
-      }
-    }
-    if (!ima) {
-      const std::size_t channels = header_bytes / 7;
-      for (std::size_t c = 0; c < channels; ++c) header[c] %= 7;
-    }
-  }
-  return out;
-}
-
 Bytes adpcm_file(const Bytes& format_body, const Bytes& data, const Bytes& after = {}) {
   return wave({chunk("fmt ", format_body), chunk("data", data), after});
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "analysis.h"
 #include "test_support.h"
@@ -29,6 +30,16 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t violet = 127 | 2 << 8 | 253 << 16;
 constexpr int width = 249;
 constexpr int height = 231;
+
+// The command that starts the program: through the build's emulator
+// (TONMIRA_SCOPE_LAUNCHER) where it runs on another processor.
+std::vector<std::string> program_command() {
+  std::istringstream launcher(TONMIRA_SCOPE_LAUNCHER);
+  std::vector<std::string> command;
+  for (std::string word; launcher >> word;) command.push_back(word);
+  command.push_back(TONMIRA_SCOPE_PATH);
+  return command;
+}
 
 // Writes `file` as "a.wav" in the working folder and returns the picture the
 // library draws of it without a display: what the window must show.
@@ -54,7 +65,7 @@ class ProgramWindow : public ::testing::Test {
 
   // Starts the program in the scratch folder and waits for its window.
   Window start_program() {
-    program_ = spawn({TONMIRA_SCOPE_PATH}, {folder_.path().string(), server_.display(),
+    program_ = spawn(program_command(), {folder_.path().string(), server_.display(),
                                             (folder_.path() / "out.log").string()});
     return wait_for_window(display_, "tonmira_scope", 30s);
   }
@@ -250,7 +261,7 @@ TEST_P(ProgramOnScreen, ShowsThePictureAsExactlyAsTheScreenCan) {
     XCloseDisplay(display);
     GTEST_SKIP() << "this Xvfb offers no " << screen.name << " screen";
   }
-  const pid_t program = spawn({TONMIRA_SCOPE_PATH}, {folder.path().string(), server.display(),
+  const pid_t program = spawn(program_command(), {folder.path().string(), server.display(),
                                                      (folder.path() / "out.log").string()});
   const Window window = wait_for_window(display, "tonmira_scope", 30s);
   EXPECT_NE(window, 0u) << "no window on the " << screen.name << " screen";
@@ -309,7 +320,7 @@ TEST(ProgramWithoutDisplay, SaysSoAndExitsWithFailureWithoutOpeningTheRecording)
   ASSERT_GE(inotify, 0);
   ASSERT_GE(inotify_add_watch(inotify, folder.path().c_str(), IN_OPEN | IN_ACCESS), 0);
 
-  const pid_t program = spawn({TONMIRA_SCOPE_PATH}, {folder.path().string(), std::nullopt, log});
+  const pid_t program = spawn(program_command(), {folder.path().string(), std::nullopt, log});
   const std::optional<int> status = wait_for_exit(program, 10s);
   if (!status) kill_and_reap(program);
   ASSERT_TRUE(status.has_value()) << "the program did not end without a display";

@@ -31,7 +31,11 @@ mkdir -p "$corpus" "$findings"
 build-sanitize/tests/fuzz/write_fuzz_seeds "$corpus"
 before=$(find "$findings" -type f | wc -l)
 status=0
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
+# Each input is written as a file: on a memory file system where there is one
+# (several times faster than rewriting a file on ext4).
+scratch=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
+TMPDIR=$scratch UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
   build-sanitize/tests/fuzz/wav_sweep_fuzzer "$corpus" -max_len=512 -timeout=10 \
   -rss_limit_mb=2048 "${options[@]}" -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
 new_findings=$(($(find "$findings" -type f | wc -l) - before))

@@ -28,11 +28,15 @@ constexpr int height = picture_height;
 constexpr int cell_width = 8;
 constexpr std::int32_t max_sample_rate = 1000;
 
-// The folder every input is written to as "a.wav". The target steps into it
-// for each input only, so that libFuzzer's relative paths keep working.
+// The folder every input is written to as "a.wav", in $TMPDIR or /tmp. The
+// target steps into it for each input only, so that libFuzzer's relative
+// paths keep working. (Rewriting a file on ext4 flushes it at every close;
+// scripts/fuzz.sh points TMPDIR at a memory file system where there is one.)
 const std::string& scratch_folder() {
   static const std::string folder = [] {
-    std::string name = "/tmp/tonmira-fuzz-XXXXXX";
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string name = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") +
+                       "/tonmira-fuzz-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) std::abort();
     return name;
   }();

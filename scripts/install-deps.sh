@@ -9,7 +9,9 @@
 #            libsndfile (the tool recordings)
 #   windows  MinGW-w64 (GCC, posix threads, its binutils), clang and lld,
 #            GoogleTest's sources and Wine, and Xvfb for the window under Wine
-#   package  build, and dpkg-dev (dependencies) and unzip (checking the .zip)
+#   package  build, and dpkg-dev (dependencies), git (the packages' date),
+#            python3 (the reproducible .zip), unzip, lintian and man-db
+#            (checking the packages and the manual page)
 # Each script that calls this names the groups it needs.
 set -euo pipefail
 
@@ -25,7 +27,7 @@ packages_of() {
       echo g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 clang lld googletest wine64 xvfb \
         cmake make
       ;;
-    package) echo "$(packages_of build) dpkg-dev unzip" ;;
+    package) echo "$(packages_of build) dpkg-dev git python3 unzip lintian man-db" ;;
     *)
       echo "install-deps.sh: unknown group '$1' (build, demo, test, windows, package)" >&2
       return 1

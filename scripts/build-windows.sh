@@ -6,6 +6,7 @@
 #   scripts/build-windows.sh gcc clang  both
 #   scripts/build-windows.sh --program-only gcc
 #                                       the program alone, not the tests
+#                                       (nor does installing build them)
 # The executable needs only the system's DLLs. The Windows unit tests
 # (tests/unit_tests.exe) are built beside it.
 set -euo pipefail
@@ -13,8 +14,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
 
 targets=()
+options=()
 if [ "${1:-}" = --program-only ]; then
   targets=(--target tonmira_scope)
+  options=(-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
   shift
 fi
 for compiler in "${@:-gcc}"; do
@@ -26,7 +29,7 @@ for compiler in "${@:-gcc}"; do
   echo "== Windows build ($compiler)"
   SECONDS=0
   cmake -S . -B "build-windows-$compiler" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON "${options[@]}" >/dev/null
   cmake --build "build-windows-$compiler" -j "$(nproc)" "${targets[@]}"
   echo "built build-windows-$compiler/app/tonmira_scope.exe in ${SECONDS} s"
 done

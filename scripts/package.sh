@@ -8,6 +8,7 @@
 # stripped. scripts/test-packages.sh checks the packages.
 #   scripts/package.sh                 builds the trees whole (tests too)
 #   scripts/package.sh --program-only  builds only what the packages hold
+#                                      (and cpack builds nothing more)
 # The packages are reproducible: the same commit gives the same bytes in any
 # folder, at any time, umask and time zone (scripts/check-reproducible.sh
 # checks it). Their date is SOURCE_DATE_EPOCH, the last commit's time unless
@@ -15,9 +16,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program_only=()
+targets=()
+options=()
 case "${1:-}" in
   "") ;;
-  --program-only) program_only=(--program-only) ;;
+  --program-only)
+    program_only=(--program-only)
+    targets=(--target tonmira_scope)
+    options=(-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
+    ;;
   *) echo "usage: scripts/package.sh [--program-only]" >&2; exit 2 ;;
 esac
 scripts/install-deps.sh test windows package
@@ -26,12 +33,8 @@ export SOURCE_DATE_EPOCH
 
 echo "== Linux build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON -DTONMIRA_TESTS=ON \
-  -DTONMIRA_BENCH=ON >/dev/null
-if [ ${#program_only[@]} -gt 0 ]; then
-  cmake --build build -j "$(nproc)" --target tonmira_scope
-else
-  cmake --build build -j "$(nproc)"
-fi
+  -DTONMIRA_BENCH=ON "${options[@]}" >/dev/null
+cmake --build build -j "$(nproc)" "${targets[@]}"
 scripts/build-windows.sh "${program_only[@]}" gcc
 
 rm -rf dist

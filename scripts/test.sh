@@ -4,7 +4,8 @@
 # run of the reader and the sweep, the same inputs every time; then the
 # Windows program, built with MinGW-GCC and with clang, and its unit and
 # end-to-end tests under Wine; then the packages (.deb and .zip), made and
-# checked. Ends with a summary of what ran and what was skipped, and why,
+# checked, and made twice more from fresh clones to check that they are
+# reproducible. Ends with a summary of what ran and what was skipped, and why,
 # and the time each stage took.
 # A quicker loop while working: ctest --test-dir build -LE slow
 set -euo pipefail
@@ -54,6 +55,10 @@ scripts/package.sh
 scripts/test-packages.sh | tee build/test-packages.txt
 end_stage "packages, made and checked"
 
+echo "== reproducible packages"
+scripts/check-reproducible.sh | tee build/check-reproducible.txt
+end_stage "packages made twice and compared"
+
 echo "== summary"
 python3 scripts/test_summary.py "normal build (GCC, -Werror)" build/ctest.xml \
   "sanitizer build (clang, ASan + UBSan + LSan, -Werror)" build-sanitize/ctest.xml
@@ -64,6 +69,7 @@ python3 scripts/test_summary.py \
   "Windows, clang for MinGW (-Werror): unit tests under Wine" build-windows-clang/ctest.xml \
   "Windows, clang for MinGW: end to end under Wine" build-windows-clang/e2e.xml
 tail -n 1 build/test-packages.txt
+tail -n 1 build/check-reproducible.txt
 echo "time taken:"
 printf '  %s\n' "${timings[@]}"
 printf '  %-34s %s\n' "total:" "$((SECONDS / 60)) min $((SECONDS % 60)) s"

@@ -71,10 +71,6 @@ foreach(file IN LISTS readme_files)
   get_filename_component(folder ${file} DIRECTORY)
   install(FILES ${file} DESTINATION ${readme_destination}/${folder})
 endforeach()
-# Folders as every package has them, whatever the umask of the build.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 set(CPACK_PACKAGE_NAME tonmira_scope)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -30,6 +30,9 @@ esac
 scripts/install-deps.sh test windows package
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
+# cpack's staging folders take their modes from the umask (install rules
+# set the files' own): the .deb's folders are 755 whatever the user's.
+umask 022
 
 echo "== Linux build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON -DTONMIRA_TESTS=ON \

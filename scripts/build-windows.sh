@@ -4,22 +4,32 @@
 #   scripts/build-windows.sh clang      clang for x86_64-w64-mingw32 with lld:
 #                                       build-windows-clang/app/tonmira_scope.exe
 #   scripts/build-windows.sh gcc clang  both
+#   scripts/build-windows.sh --program-only gcc
+#                                       the program alone, not the tests
+#                                       (nor does installing build them)
 # The executable needs only the system's DLLs. The Windows unit tests
 # (tests/*/*_tests.exe) are built beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
 
+targets=()
+options=()
+if [ "${1:-}" = --program-only ]; then
+  targets=(--target tonmira_scope)
+  options=(-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
+  shift
+fi
 for compiler in "${@:-gcc}"; do
   case "$compiler" in
     gcc) toolchain=cmake/mingw-gcc.cmake ;;
     clang) toolchain=cmake/clang-mingw.cmake ;;
-    *) echo "usage: $0 [gcc] [clang]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--program-only] [gcc] [clang]" >&2; exit 2 ;;
   esac
   echo "== Windows build ($compiler)"
   SECONDS=0
   cmake -S . -B "build-windows-$compiler" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON >/dev/null
-  cmake --build "build-windows-$compiler" -j "$(nproc)"
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON "${options[@]}" >/dev/null
+  cmake --build "build-windows-$compiler" -j "$(nproc)" "${targets[@]}"
   echo "built build-windows-$compiler/app/tonmira_scope.exe in ${SECONDS} s"
 done

@@ -9,7 +9,9 @@
 #            libsndfile (the tool recordings)
 #   windows  MinGW-w64 (GCC, posix threads, its binutils), clang and lld,
 #            GoogleTest's sources and Wine, and Xvfb for the window under Wine
-#   package  build, and dpkg-dev (dependencies) and unzip (checking the .zip)
+#   package  build, and dpkg-dev (dependencies), git (the packages' date),
+#            python3 (the reproducible .zip), unzip, lintian and man-db
+#            (checking the packages and the manual page)
 #   aarch64  test, and the AArch64 cross build: GCC for aarch64-linux-gnu,
 #            qemu-user to run its programs, and the arm64 builds of Xlib,
 #            XFixes, GoogleTest, Google Benchmark and MPFR (Debian's
@@ -29,7 +31,7 @@ packages_of() {
       echo g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 clang lld googletest wine64 xvfb \
         cmake make
       ;;
-    package) echo "$(packages_of build) dpkg-dev unzip" ;;
+    package) echo "$(packages_of build) dpkg-dev git python3 unzip lintian man-db" ;;
     aarch64)
       echo "$(packages_of test) g++-aarch64-linux-gnu qemu-user libx11-dev:arm64 libxfixes-dev:arm64" \
         libgtest-dev:arm64 libbenchmark-dev:arm64 libmpfr-dev:arm64

@@ -7,16 +7,40 @@
 # These are the builds scripts/test.sh tests, made here with the same
 # options if they are not there yet; the packages hold their programs
 # stripped. scripts/test-packages.sh checks the packages.
+#   scripts/package.sh                 builds the trees whole (tests too)
+#   scripts/package.sh --program-only  builds only what the packages hold
+#                                      (and cpack builds nothing more)
+# The packages are reproducible: the same commit gives the same bytes in any
+# folder, at any time, umask and time zone (scripts/check-reproducible.sh
+# checks it). Their date is SOURCE_DATE_EPOCH, the last commit's time unless
+# it is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+program_only=()
+targets=()
+options=()
+case "${1:-}" in
+  "") ;;
+  --program-only)
+    program_only=(--program-only)
+    targets=(--target tonmira_scope)
+    options=(-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
+    ;;
+  *) echo "usage: scripts/package.sh [--program-only]" >&2; exit 2 ;;
+esac
 scripts/install-deps.sh test windows package
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
+# cpack's staging folders take their modes from the umask (install rules
+# set the files' own): the .deb's folders are 755 whatever the user's.
+umask 022
 
 echo "== Linux build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON -DTONMIRA_TESTS=ON \
-  -DTONMIRA_BENCH=ON >/dev/null
-cmake --build build -j "$(nproc)"
-scripts/build-windows.sh gcc
-scripts/build-aarch64.sh
+  -DTONMIRA_BENCH=ON "${options[@]}" >/dev/null
+cmake --build build -j "$(nproc)" "${targets[@]}"
+scripts/build-windows.sh "${program_only[@]}" gcc
+scripts/build-aarch64.sh "${program_only[@]}"
 
 rm -rf dist
 mkdir dist
@@ -26,6 +50,10 @@ for tree in build build-aarch64 build-windows-gcc; do
   cpack --config "$tree/CPackConfig.cmake" -B "$PWD/$tree/packages"
   # Only the package itself: cpack's staging folder stays behind.
   find "$tree/packages" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.zip' \) -exec cp {} dist/ \;
+done
+# cpack dates a .deb by SOURCE_DATE_EPOCH, but a .zip by the files' times.
+for zip in dist/*.zip; do
+  python3 scripts/reproducible_zip.py "$zip"
 done
 echo "== packages in dist/"
 ls -l dist

@@ -4,13 +4,20 @@
 #                                    and the .zip
 #   scripts/test-packages.sh arm64   the .deb of another architecture (its
 #                                    program run under qemu-user), alone
-# - the .deb holds exactly the program, the README and the licence, and
-#   Debian's copyright file; it depends on libx11 and the C and C++
-#   runtimes; unpacked into a temporary root (dpkg-deb -x), its program shows
-#   on a private Xvfb server exactly the picture build/ draws headless of the
-#   demo recording;
-# - the .zip holds exactly tonmira_scope.exe, README.md and LICENSE.txt, and
-#   the .exe imports only system DLLs.
+# - lintian -I --pedantic reports nothing for each .deb (skipped, with a
+#   message, only where lintian cannot be installed);
+# - the .deb holds exactly the program, its manual page, the README and the
+#   files it links to (docs/), Debian's copyright file and changelog; it
+#   depends on libx11 and the C and C++ runtimes; unpacked into a temporary
+#   root (dpkg-deb -x), its manual page renders without warnings, its
+#   README's links all lead to files, and its program shows on a private
+#   Xvfb server exactly the picture build/ draws headless of the demo
+#   recording;
+# - cmake --install of build/ into a temporary prefix holds the same and the
+#   licence, and its README's links work;
+# - the .zip holds exactly tonmira_scope.exe, README.md with the files it
+#   links to, and LICENSE.txt; the .exe imports only system DLLs and says
+#   what it is (version resource and manifest).
 # Needs build/ (its tools). Ends with one line: what was checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,6 +54,37 @@ for tool in make_demo_wav demo_snapshot headless_snapshot; do
 done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The files the README links to, as the source has them (docs/...).
+readme_files=$(python3 scripts/check_readme_links.py --list .)
+with_readme() {  # FOLDER/ of the README ("" for the top): the README and its files there
+  echo "${1}README.md"
+  for file in $readme_files; do echo "$1$file"; done
+}
+check_readme() {  # FOLDER where the README is installed
+  cmp README.md "$1/README.md"
+  for file in $readme_files; do cmp "$file" "$1/$file"; done
+  python3 scripts/check_readme_links.py "$1"
+}
+check_manual_page() {  # the installed .gz: renders, without a warning
+  local warnings
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >"$scratch/man.out") ||
+    fail "man -l $1 failed: $warnings"
+  [ -z "$warnings" ] || fail "man -l $1 warns:"$'\n'"$warnings"
+  grep -q 'EXIT STATUS' <(LC_ALL=C.UTF-8 man -l "$1" 2>/dev/null) || fail "$1 renders without its sections"
+  echo "$1 renders without warnings"
+}
+
+echo "== lintian"
+if command -v lintian >/dev/null; then
+  # stdout holds the tags; stderr only lintian's own notes (running as root).
+  tags=$(lintian -I --pedantic "$deb")
+  [ -z "$tags" ] || fail "lintian on $deb:"$'\n'"$tags"
+  echo "lintian -I --pedantic $deb: nothing reported"
+  lintian_result="lintian reports nothing"
+else
+  echo "SKIPPED: lintian is not installed and could not be (scripts/install-deps.sh package)"
+  lintian_result="lintian SKIPPED (not installed)"
+fi
 
 echo "== $deb"
 dpkg-deb -I "$deb"
@@ -68,11 +106,13 @@ done
 for package in libx11-6 libc6; do
   [[ "$depended" == *" $package "* ]] || fail "Depends ($depends) lacks $package"
 done
-expect_files "$root" usr/bin/tonmira_scope usr/share/doc/tonmira_scope/README.md \
-  usr/share/doc/tonmira_scope/LICENSE usr/share/doc/tonmira-scope/copyright
+# The licence is in the copyright file only.
+expect_files "$root" usr/bin/tonmira_scope usr/share/man/man1/tonmira_scope.1.gz \
+  $(with_readme usr/share/doc/tonmira_scope/) \
+  usr/share/doc/tonmira-scope/copyright usr/share/doc/tonmira-scope/changelog.gz
 [ -x "$root/usr/bin/tonmira_scope" ] || fail "usr/bin/tonmira_scope is not executable"
-cmp README.md "$root/usr/share/doc/tonmira_scope/README.md"
-cmp LICENSE "$root/usr/share/doc/tonmira_scope/LICENSE"
+check_readme "$root/usr/share/doc/tonmira_scope"
+check_manual_page "$root/usr/share/man/man1/tonmira_scope.1.gz"
 head -n 1 "$root/usr/share/doc/tonmira-scope/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "copyright is not in Debian's machine-readable format"
@@ -91,19 +131,33 @@ cmp -s "$scratch/headless.png" "$scratch/window.png" || {
 }
 echo "its window shows exactly the headless picture of the demo recording"
 if [ "$arch" != "$host_arch" ]; then
-  echo "packages: $(basename "$deb") (files, Depends: ${depends}; the installed program shows the" \
-    "demo picture exactly, under ${launcher[*]}) passed"
+  echo "packages: ${lintian_result}; $(basename "$deb") (files, Depends: ${depends}; the manual" \
+    "page renders; the README's links work; the installed program shows the demo picture exactly," \
+    "under ${launcher[*]}) passed"
   exit 0
 fi
+
+echo "== cmake --install build"
+prefix="$scratch/prefix"
+cmake --install build --prefix "$prefix" >/dev/null
+expect_files "$prefix" bin/tonmira_scope share/man/man1/tonmira_scope.1.gz \
+  $(with_readme share/doc/tonmira_scope/) share/doc/tonmira_scope/LICENSE
+cmp LICENSE "$prefix/share/doc/tonmira_scope/LICENSE"
+check_readme "$prefix/share/doc/tonmira_scope"
+check_manual_page "$prefix/share/man/man1/tonmira_scope.1.gz"
 
 echo "== $zip"
 unzip -l "$zip"
 unzip -q "$zip" -d "$scratch/zip"
-expect_files "$scratch/zip" tonmira_scope.exe README.md LICENSE.txt
-cmp README.md "$scratch/zip/README.md"
+expect_files "$scratch/zip" tonmira_scope.exe $(with_readme "") LICENSE.txt
+check_readme "$scratch/zip"
 cmp LICENSE "$scratch/zip/LICENSE.txt"
 cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAM="$scratch/zip/tonmira_scope.exe" \
   -P tests/windows/check_imports.cmake
+python3 tests/windows/check_resources.py "$scratch/zip/tonmira_scope.exe" \
+  "$(dpkg-deb -f "$deb" Version)" LICENSE
 
-echo "packages: $(basename "$deb") (files, Depends: ${depends}; the installed program shows the demo" \
-  "picture exactly) and $(basename "$zip") (files; the .exe imports only system DLLs) passed"
+echo "packages: ${lintian_result}; $(basename "$deb") (files, Depends: ${depends}; the manual page" \
+  "renders; the README's links work; the installed program shows the demo picture exactly)," \
+  "cmake --install (files, links, manual page) and $(basename "$zip") (files, links; the .exe" \
+  "imports only system DLLs, its version resource and manifest read back) passed"

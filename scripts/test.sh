@@ -5,9 +5,10 @@
 # Windows program, built with MinGW-GCC and with clang, and its unit and
 # end-to-end tests under Wine; then the AArch64 build, its tests and its
 # pictures against these under qemu (scripts/test-aarch64.sh); then the
-# packages (.deb for amd64 and arm64, .zip), made and checked. Ends with a
-# summary of what ran and what was skipped, and why, and the time each
-# stage took.
+# packages (.deb for amd64 and arm64, .zip), made and checked, and made twice
+# more from fresh clones to check that they are reproducible. Ends with a
+# summary of what ran and what was skipped, and why, and the time each stage
+# took.
 # A quicker loop while working: ctest --test-dir build -LE 'slow|wine'
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,6 +62,10 @@ scripts/test-packages.sh | tee build/test-packages.txt
 scripts/test-packages.sh arm64 | tee build/test-packages-arm64.txt
 end_stage "packages, made and checked"
 
+echo "== reproducible packages"
+scripts/check-reproducible.sh | tee build/check-reproducible.txt
+end_stage "packages made twice and compared"
+
 echo "== summary"
 python3 scripts/test_summary.py "normal build (GCC, -Werror)" build/ctest.xml \
   "sanitizer build (clang, ASan + UBSan + LSan, -Werror)" build-sanitize/ctest.xml
@@ -75,6 +80,7 @@ python3 scripts/test_summary.py \
 tail -n 1 build-aarch64/bit-identity.txt
 tail -n 1 build/test-packages.txt
 tail -n 1 build/test-packages-arm64.txt
+tail -n 1 build/check-reproducible.txt
 echo "time taken:"
 printf '  %s\n' "${timings[@]}"
 printf '  %-34s %s\n' "total:" "$((SECONDS / 60)) min $((SECONDS % 60)) s"

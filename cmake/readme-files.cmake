@@ -13,10 +13,14 @@ function(readme_files out_variable)
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                  ${PROJECT_SOURCE_DIR}/${page})
     file(READ ${PROJECT_SOURCE_DIR}/${page} text)
-    string(REGEX MATCHALL "\\]\\([^) \n]+|\n\\[[^]\n]+\\]: *[^ \n]+" links "${text}")
+    # Square brackets nest in CMake's lists (a "]" would join the matches
+    # that follow it into one element): spelt << and >> here.
+    string(REPLACE "[" "<<" text "${text}")
+    string(REPLACE "]" ">>" text "${text}")
+    string(REGEX MATCHALL ">>\\([^) \n]+|\n<<[^>\n]+>>: *[^ \n]+" links "${text}")
     get_filename_component(page_folder ${page} DIRECTORY)
     foreach(link IN LISTS links)
-      string(REGEX REPLACE "^(\\]\\(|\n\\[[^]]+\\]: *)" "" target "${link}")
+      string(REGEX REPLACE "^(>>\\(|\n<<[^>]+>>: *)" "" target "${link}")
       string(REGEX REPLACE "#.*$" "" target "${target}")
       if(target STREQUAL "" OR target MATCHES "^[a-zA-Z][a-zA-Z0-9+.-]*:")  # an anchor, a URL
         continue()
@@ -25,6 +29,9 @@ function(readme_files out_variable)
         set(target ${page_folder}/${target})
       endif()
       cmake_path(NORMAL_PATH target)
+      if(target STREQUAL "README.md")  # a page linking back to the README
+        continue()
+      endif()
       if(NOT target MATCHES "^docs/" OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${target}
          OR IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${target})
         message(WARNING "${page} links ${target}, which is not a file in docs/: "

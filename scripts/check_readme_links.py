@@ -50,7 +50,8 @@ def main():
     if dead:
         sys.exit(f"FAILED: dead links in {root}:\n  " + "\n  ".join(dead))
     if listing:
-        print("\n".join(sorted(set(followed))))
+        # The README itself (a page may link back to it) is not one of its files.
+        print("\n".join(sorted(set(followed) - {"README.md"})))
         return
     print(f"{root}: {len(followed)} relative links followed, every one a file: "
           + ", ".join(sorted(set(followed))))

@@ -1,72 +1,284 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a command needs and the machine lacks; does
-# nothing when all are present. Takes one or more groups:
-#   build    the compiler, CMake and Xlib: enough to build the program
+# Checks that the machine has what a command needs and installs what it
+# lacks, and no more. Each piece is checked by what it is (a command on PATH,
+# a library's header and file where CMake looks for them, a Python module, a
+# cross library in Debian's multiarch folder), so the check means the same on
+# any Linux. Where there is apt (apt-get and dpkg: Debian, Ubuntu and their
+# kin) the missing pieces' packages are installed; elsewhere each missing
+# piece is named with Debian's package for it, and the script exits 1. With
+# everything present it installs nothing and runs no package manager.
+# Takes one or more groups:
+#   build    a C++20 compiler, CMake, make, and the Xlib and XFixes headers
+#            and libraries: enough to build the program
 #   demo     build, and Xvfb to show the window where there is no display
 #   test     demo, and what the Linux tests, the fuzzer and the benchmarks
-#            need: clang with its sanitizer and fuzzer runtime, GoogleTest,
+#            need: clang with its sanitizer and fuzzer runtimes, GoogleTest,
 #            Google Benchmark, MPFR (the maths' oracle), sox, ffmpeg and
-#            libsndfile (the tool recordings)
+#            Python's soundfile (libsndfile) and NumPy (the tool recordings)
 #   windows  MinGW-w64 (GCC, posix threads, its binutils), clang and lld,
 #            GoogleTest's sources and Wine, and Xvfb for the window under Wine
 #   package  build, and dpkg-dev (dependencies), git (the packages' date),
-#            python3 (the reproducible .zip), unzip, lintian and man-db
+#            Python (the reproducible .zip), unzip, lintian and man-db
 #            (checking the packages and the manual page)
 #   aarch64  test, and the AArch64 cross build: GCC for aarch64-linux-gnu,
 #            qemu-user to run its programs, and the arm64 builds of Xlib,
 #            XFixes, GoogleTest, Google Benchmark and MPFR (Debian's
 #            multiarch: the arm64 architecture is added to dpkg first)
-# Each script that calls this names the groups it needs.
+# Each script that calls this names the groups it needs. A group is one
+# `group` line below (and a cross build's, one `cross` line more), naming
+# pieces declared once each by `piece`.
 set -euo pipefail
 
-packages_of() {
-  case "$1" in
-    build) echo cmake g++ make libx11-dev libxfixes-dev ;;
-    demo) echo "$(packages_of build) xvfb" ;;
-    test)
-      echo "$(packages_of demo) clang libclang-rt-dev libgtest-dev libbenchmark-dev libmpfr-dev" \
-        sox ffmpeg python3 python3-soundfile python3-numpy
-      ;;
-    windows)
-      echo g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 clang lld googletest wine64 xvfb \
-        cmake make
-      ;;
-    package) echo "$(packages_of build) dpkg-dev git python3 unzip lintian man-db" ;;
-    aarch64)
-      echo "$(packages_of test) g++-aarch64-linux-gnu qemu-user libx11-dev:arm64 libxfixes-dev:arm64" \
-        libgtest-dev:arm64 libbenchmark-dev:arm64 libmpfr-dev:arm64
-      ;;
-    *)
-      echo "install-deps.sh: unknown group '$1' (build, demo, test, windows, package, aarch64)" >&2
+declare -A what package check members
+groups=()
+
+# piece NAME WHAT DEBIAN_PACKAGE KIND ARGUMENT...
+# KIND and ARGUMENTs say how the piece is found:
+#   command NAME...        one of the NAMEs on PATH (a NAME with a slash: that
+#                          executable file)
+#   library HEADER NAME    HEADER under include/ and libNAME.so or libNAME.a
+#                          under lib/ of a prefix CMake searches
+#                          (CMAKE_PREFIX_PATH, /usr/local, /usr)
+#   clang_runtime NAME...  clang's runtime libraries libclang_rt.NAME
+#   python MODULE          the system's Python (/usr/bin/python3, which the
+#                          tests run) finds MODULE
+#   file PATH...           one of the PATHs exists
+piece() {
+  what[$1]=$2
+  package[$1]=$3
+  check[$1]=${*:4}
+}
+
+# group NAME MEMBER...: the pieces a group needs; a MEMBER may be a group.
+group() {
+  groups+=("$1")
+  members[$1]=${*:2}
+}
+
+# cross GROUP ARCH TRIPLET QEMU LIBRARY...: adds to GROUP the cross build for
+# Debian's architecture ARCH: GCC for TRIPLET, qemu-user's QEMU, and ARCH's
+# build of each LIBRARY piece, in Debian's multiarch folder.
+cross() {
+  local group_name=$1 arch=$2 triplet=$3 qemu=$4 library name
+  shift 4
+  piece "$triplet-g++" "GCC for $triplet" "g++-$triplet" command "$triplet-g++"
+  piece "$qemu" "$qemu, to run $arch programs" qemu-user command "$qemu"
+  members[$group_name]+=" $triplet-g++ $qemu"
+  for library in "$@"; do
+    read -r _ _ name <<<"${check[$library]}"  # library HEADER NAME
+    piece "$library:$arch" "${what[$library]} for $arch" "${package[$library]}:$arch" \
+      file "/usr/lib/$triplet/lib$name.so" "/usr/lib/$triplet/lib$name.a"
+    members[$group_name]+=" $library:$arch"
+  done
+}
+
+# The compiler CMake takes: CXX's first word, else c++.
+cxx=${CXX:-c++}
+cxx=${cxx%% *}
+
+piece cxx "a C++20 compiler" g++ command "$cxx"
+piece cmake "CMake 3.22 or later (3.25 for the presets)" cmake command cmake
+piece make "make" make command make
+piece xlib "the Xlib headers and library" libx11-dev library X11/Xlib.h X11
+piece xfixes "the XFixes headers and library" libxfixes-dev library X11/extensions/Xfixes.h Xfixes
+piece xvfb "Xvfb, the X server without a screen" xvfb command Xvfb
+piece clang "clang" clang command clang++
+piece clang-runtime "clang's sanitizer and fuzzer runtimes" libclang-rt-dev clang_runtime asan fuzzer
+piece gtest "GoogleTest" libgtest-dev library gtest/gtest.h gtest
+piece benchmark "Google Benchmark" libbenchmark-dev library benchmark/benchmark.h benchmark
+piece mpfr "MPFR" libmpfr-dev library mpfr.h mpfr
+piece sox "sox" sox command sox
+piece ffmpeg "ffmpeg" ffmpeg command ffmpeg
+piece python3 "Python 3" python3 command python3
+piece soundfile "Python's soundfile module (libsndfile)" python3-soundfile python soundfile
+piece numpy "Python's NumPy" python3-numpy python numpy
+piece mingw-gcc "MinGW-w64 GCC for x86-64 Windows, posix threads" g++-mingw-w64-x86-64-posix \
+  command x86_64-w64-mingw32-g++-posix
+piece mingw-binutils "MinGW-w64's binutils for x86-64 (windres, objdump)" binutils-mingw-w64-x86-64 \
+  command x86_64-w64-mingw32-windres
+piece lld "lld, LLVM's linker" lld command ld.lld
+piece gtest-sources "GoogleTest's sources in /usr/src/googletest" googletest \
+  file /usr/src/googletest/CMakeLists.txt
+piece wine "Wine for 64-bit Windows programs" wine64 command wine64 wine /usr/lib/wine/wine64
+piece dpkg-dev "dpkg-shlibdeps (the packages' dependencies)" dpkg-dev command dpkg-shlibdeps
+piece git "git" git command git
+piece unzip "unzip" unzip command unzip
+piece lintian "lintian (checks the packages)" lintian command lintian
+piece man "man (renders the manual page)" man-db command man
+
+group build cxx cmake make xlib xfixes
+group demo build xvfb
+group test demo clang clang-runtime gtest benchmark mpfr sox ffmpeg python3 soundfile numpy
+group windows mingw-gcc mingw-binutils clang lld gtest-sources wine xvfb cmake make
+group package build dpkg-dev git python3 unzip lintian man
+group aarch64 test
+cross aarch64 arm64 aarch64-linux-gnu qemu-aarch64 xlib xfixes gtest benchmark mpfr
+
+# Where CMake's find_path and find_library look: the prefixes
+# (CMAKE_PREFIX_PATH, /usr/local, /usr), each with include/, and with lib/
+# in the multiarch folder the compiler names (lib/x86_64-linux-gnu), lib64/
+# and lib/. Asked once, when a library is first looked for.
+include_dirs=()
+lib_dirs=()
+find_dirs() {
+  [ ${#include_dirs[@]} -eq 0 ] || return 0
+  local prefixes prefix multiarch
+  IFS=: read -r -a prefixes <<<"${CMAKE_PREFIX_PATH:-}"
+  prefixes+=(/usr/local /usr)
+  # Without a compiler, Debian's name for this machine's own folder.
+  multiarch=$HOSTTYPE-linux-gnu
+  if command -v "$cxx" >/dev/null; then
+    multiarch=$("$cxx" -print-multiarch 2>/dev/null) || multiarch=""
+  fi
+  for prefix in "${prefixes[@]}"; do
+    include_dirs+=("$prefix/include")
+    [ -z "$multiarch" ] || lib_dirs+=("$prefix/lib/$multiarch")
+    lib_dirs+=("$prefix/lib64" "$prefix/lib")
+  done
+}
+
+any_file() {
+  local path
+  for path in "$@"; do
+    [ -e "$path" ] && return 0
+  done
+  return 1
+}
+
+present() {
+  local words name dir
+  read -r -a words <<<"${check[$1]}"
+  set -- "${words[@]:1}"
+  case ${words[0]} in
+    command)
+      for name in "$@"; do
+        if [[ $name == */* ]]; then
+          [ -x "$name" ] && return 0
+        else
+          command -v "$name" >/dev/null && return 0
+        fi
+      done
       return 1
       ;;
+    library)
+      find_dirs
+      any_file "${include_dirs[@]/%//$1}" &&
+        any_file "${lib_dirs[@]/%//lib$2.so}" "${lib_dirs[@]/%//lib$2.a}"
+      ;;
+    clang_runtime)
+      command -v clang++ >/dev/null || return 1
+      dir=$(clang++ -print-runtime-dir 2>/dev/null) || return 1
+      for name in "$@"; do
+        compgen -G "$dir/libclang_rt.$name*.a" >/dev/null || return 1
+      done
+      ;;
+    python)
+      [ -x /usr/bin/python3 ] && /usr/bin/python3 -c \
+        'import importlib.util, sys; sys.exit(importlib.util.find_spec(sys.argv[1]) is None)' "$1"
+      ;;
+    file) any_file "$@" ;;
   esac
 }
 
-if [ $# -eq 0 ]; then
-  echo "usage: scripts/install-deps.sh GROUP... (build, demo, test, windows, package, aarch64)" >&2
-  exit 2
-fi
-wanted=()
-for group in "$@"; do
-  list=$(packages_of "$group") || exit 2
-  read -r -a words <<<"$list"
-  wanted+=("${words[@]}")
-done
+joined() {  # WORD ITEM...: "a, b WORD c"
+  local word=$1 list
+  shift
+  printf -v list '%s, ' "${@:1:$#-1}"
+  [ $# -eq 1 ] && echo "$1" || echo "${list%, } $word ${*: -1}"
+}
 
-missing=()
-for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
+# How a piece is found, in words.
+how_found() {
+  local words
+  read -r -a words <<<"${check[$1]}"
+  set -- "${words[@]:1}"
+  case ${words[0]} in
+    command) echo "the command $(joined or "$@")" ;;
+    library) echo "the header $1 and the library lib$2" ;;
+    clang_runtime) echo "clang's runtime libraries $(joined and "${@/#/libclang_rt.}")" ;;
+    python) echo "the module $1 of /usr/bin/python3" ;;
+    file) echo "the file $(joined or "$@")" ;;
+  esac
+}
+
+tell() {
+  local name
+  for name in "$@"; do
+    echo "  - ${what[$name]}: $(how_found "$name") (Debian's package: ${package[$name]})" >&2
+  done
+}
+
+# The pieces of the named groups, each once, in order.
+wanted=()
+declare -A seen
+add_pieces() {
+  local member group_members
+  for member in "$@"; do
+    if [ -n "${members[$member]+set}" ]; then
+      read -r -a group_members <<<"${members[$member]}"
+      add_pieces "${group_members[@]}"
+    elif [ -z "${seen[$member]+set}" ]; then
+      seen[$member]=1
+      wanted+=("$member")
+    fi
+  done
+}
+
+missing_pieces() {
+  local name
+  missing=()
+  for name in "${wanted[@]}"; do
+    present "$name" || missing+=("$name")
+  done
+}
+
+usage="usage: scripts/install-deps.sh GROUP... (${groups[*]})"
+[ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
+for group_name in "$@"; do
+  if [ -z "${members[$group_name]+set}" ]; then
+    echo "install-deps.sh: unknown group '$group_name'" >&2
+    echo "$usage" >&2
+    exit 2
+  fi
 done
+add_pieces "$@"
+missing_pieces
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing for $*: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-# The :arm64 packages come from dpkg's second architecture.
-if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  $sudo dpkg --add-architecture arm64
+if ! command -v apt-get >/dev/null || ! command -v dpkg >/dev/null; then
+  echo "install-deps.sh: this machine lacks what '$*' needs, and has no apt to install it:" >&2
+  tell "${missing[@]}"
+  echo "Install them with the system's package manager, then run this again." >&2
+  exit 1
 fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+packages=()
+declare -A listed
+for name in "${missing[@]}"; do
+  [ -n "${listed[${package[$name]}]+set}" ] || packages+=("${package[$name]}")
+  listed[${package[$name]}]=1
+done
+echo "Installing for $*: ${packages[*]}"
+sudo=()
+[ "$EUID" -eq 0 ] || sudo=(sudo)
+# Another architecture's packages (name:arm64) come from dpkg's foreign
+# architectures.
+foreign=$(dpkg --print-foreign-architectures)
+architectures=" $(dpkg --print-architecture) ${foreign//$'\n'/ } "
+for name in "${packages[@]}"; do
+  if [[ $name == *:* && $architectures != *" ${name##*:} "* ]]; then
+    "${sudo[@]}" dpkg --add-architecture "${name##*:}"
+    architectures+="${name##*:} "
+  fi
+done
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  -o DPkg::Lock::Timeout=600 "${packages[@]}"
+
+# A piece still missing is one that Debian's package does not bring here.
+missing_pieces
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps.sh: apt installed ${packages[*]}, yet this machine still lacks:" >&2
+  tell "${missing[@]}"
+  exit 1
+fi

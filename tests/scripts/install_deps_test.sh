@@ -85,7 +85,7 @@ case $case_name in
   UnknownGroup)
     expect_status 2
     expect_output "unknown group 'demos'"
-    expect_output "(build demo test windows package aarch64)"
+    expect_output "usage: scripts/install-deps.sh GROUP... (build demo test"
     ;;
   *)
     echo "unknown case '$case_name'" >&2

@@ -110,7 +110,8 @@ void evaluate_terms(std::int64_t first, std::int64_t count, double sample_rate, 
     }
     maths.exp(exponent.data(), exp_value.data(), size);
     for (int i = 0; i < batch_size; ++i) {
-      exp_value[static_cast<std::size_t>(i)] = envelope_from(exp_value[static_cast<std::size_t>(i)]);
+      exp_value[static_cast<std::size_t>(i)] =
+          envelope_from(exp_value[static_cast<std::size_t>(i)]);
     }
     const TermRun batch = out.from(done);
     std::copy_n(exp_value.data(), size, batch.envelope);
@@ -273,117 +274,188 @@ std::vector<int> octave_chains(int first_band) {
   return order;
 }
 
-}  // namespace
-
-void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t sample_rate,
-                          std::int32_t first_center, std::int32_t column_step, int column_count,
-                          int first_band, BandMagnitudes* out, SumLanes sum_lanes,
-                          ExactMathKernels maths, std::int32_t tile_rows) {
-  first_band = std::max(first_band, 0);
-  tile_rows = std::max(tile_rows, 1);
-  if (column_count <= 0 || first_band >= BAND_COUNT) return;
-  const std::int64_t step = column_step;
-  auto center = [&](std::int64_t column) { return first_center + step * column; };
-  if (sample_rate == 0) {
-    // Rate 0 has one term per band, k = 0, and its envelope is NaN: a
-    // missing sample must not be summed as 0. The direct analysis is as cheap.
-    BandMagnitudes all;
-    for (int column = 0; column < column_count; ++column) {
-      analyse_bands(samples, static_cast<std::int32_t>(center(column)), count, sample_rate, all);
-      std::copy(all.begin() + first_band, all.end(), out[column].begin() + first_band);
-    }
-    return;
+// The rate-0 path. Rate 0 has one term per band, k = 0, and its envelope
+// is NaN: a missing sample must not be summed as 0. The direct analysis is
+// as cheap.
+void analyse_each_directly(const BandColumnsRequest& request, int first_band, BandMagnitudes* out) {
+  BandMagnitudes all;
+  for (int column = 0; column < request.column_count; ++column) {
+    const auto center = static_cast<std::int32_t>(request.first_center +
+                                                  std::int64_t{request.column_step} * column);
+    analyse_bands(request.samples, center, request.count, request.sample_rate, all);
+    std::copy(all.begin() + first_band, all.end(), out[column].begin() + first_band);
   }
-  const double reach = wavelet_reach_periods();
-  const double sr = static_cast<double>(sample_rate);
-  // The longest wavelet among the bands computed (lower bands are longer).
-  const std::int64_t widest = wavelet_half_length(reach, 1.0 / band_frequency_hz(first_band), sr);
+}
 
-  const int group_count = (column_count + group_lanes - 1) / group_lanes;
-  std::vector<Group> groups(static_cast<std::size_t>(group_count));
-  const std::int64_t quad_spread = std::abs(step * quad_lanes);  // high row - base
+// The columns in groups of eight, and the rows of the laid-out stretch that
+// any of them reads.
+struct GroupLayout {
+  std::vector<Group> groups;
+  std::int64_t quad_spread = 0;  // a group's high row - its base
   Range all_rows = empty_range;
+};
+
+// Each group reads offsets up to `widest` (the longest wavelet computed)
+// where one of its columns has a sample.
+GroupLayout group_columns(const BandColumnsRequest& request, std::int64_t widest) {
+  const std::int64_t step = request.column_step;
+  auto center = [&](std::int64_t column) { return request.first_center + step * column; };
+  const int group_count = (request.column_count + group_lanes - 1) / group_lanes;
+  GroupLayout layout;
+  layout.groups.resize(static_cast<std::size_t>(group_count));
+  layout.quad_spread = std::abs(step * quad_lanes);
   for (int g = 0; g < group_count; ++g) {
-    Group& group = groups[static_cast<std::size_t>(g)];
+    Group& group = layout.groups[static_cast<std::size_t>(g)];
     const int first_column = g * group_lanes;
-    const int last_column = std::min(column_count, first_column + group_lanes) - 1;
+    const int last_column = std::min(request.column_count, first_column + group_lanes) - 1;
     const std::int64_t low = std::min(center(first_column), center(last_column));
     const std::int64_t high = std::max(center(first_column), center(last_column));
     group.low_quad = center(first_column);
     group.high_quad = center(first_column + quad_lanes);
     group.base = std::min(group.low_quad, group.high_quad);
-    group.offsets = intersect({-widest, widest}, {-high, std::int64_t{count} - 1 - low});
+    group.offsets = intersect({-widest, widest}, {-high, std::int64_t{request.count} - 1 - low});
     if (group.offsets.size() > 0) {
-      all_rows = hull(all_rows, {group.base + group.offsets.first,
-                                 group.base + quad_spread + group.offsets.last});
+      layout.all_rows = hull(
+          layout.all_rows,
+          {group.base + group.offsets.first, group.base + layout.quad_spread + group.offsets.last});
+    }
+  }
+  return layout;
+}
+
+// One band as its tiles need it.
+struct BandTerms {
+  double period_s;
+  Range offsets;                  // -M .. M
+  const TermTable* octave_below;  // where its terms may be copied from, or nullptr
+};
+
+// The groups' sums, one band at a time, a tile of rows at a time. The rows
+// and the term tables (this band's and the one summed before) are kept from
+// band to band.
+class ColumnSums {
+ public:
+  ColumnSums(const BandColumnsRequest& request, int first_band)
+      : request_(request),
+        first_band_(first_band),
+        tile_rows_(std::max(request.tile_rows, 1)),
+        sample_rate_(static_cast<double>(request.sample_rate)),
+        reach_(wavelet_reach_periods()),
+        // The longest wavelet among the bands computed (lower bands are longer).
+        layout_(group_columns(
+            request,
+            wavelet_half_length(reach_, 1.0 / band_frequency_hz(first_band), sample_rate_))),
+        row_capacity_(std::min(tile_rows_ + layout_.quad_spread, layout_.all_rows.size())),
+        table_capacity_(2 * tile_rows_),
+        sums_(layout_.groups.size()),
+        runs_(layout_.groups.size()) {}
+
+  void sum_band(int band, double period_s) {
+    // The previous band's table stays while this one fills.
+    std::swap(table_, previous_);
+    const int below = band - bands_per_octave;
+    const bool copies =
+        below >= first_band_ && is_double_of(band_frequency_hz(band), band_frequency_hz(below));
+    const std::int64_t half_length = wavelet_half_length(reach_, period_s, sample_rate_);
+    const BandTerms terms{period_s, {-half_length, half_length}, copies ? &previous_ : nullptr};
+    const Range band_rows = base_rows_read(terms.offsets);
+    std::fill(sums_.begin(), sums_.end(), LaneSums{});
+    table_.range = empty_range;
+    for (std::int64_t first = band_rows.first; first <= band_rows.last; first += tile_rows_) {
+      const Range tile{first, std::min(first + tile_rows_ - 1, band_rows.last)};
+      hold_rows(tile);
+      sum_tile(tile, terms);
     }
   }
 
-  const std::int64_t row_capacity = std::min(tile_rows + quad_spread, all_rows.size());
-  const std::int64_t table_capacity = 2 * std::int64_t{tile_rows};
-  RowTile rows;
-  TermTable table;
-  TermTable previous;  // the band summed before, an octave below within a chain
-  std::vector<LaneSums> sums(groups.size());
-  std::vector<Range> runs(groups.size());
-  for (const int band : octave_chains(first_band)) {
-    const double period_s = 1.0 / band_frequency_hz(band);
-    // The previous band's table stays while this one fills.
-    std::swap(table, previous);
-    const int below = band - bands_per_octave;
-    const TermTable* octave_below =
-        below >= first_band && is_double_of(band_frequency_hz(band), band_frequency_hz(below))
-            ? &previous
-            : nullptr;
-    const std::int64_t half_length = wavelet_half_length(reach, period_s, sr);
-    const Range band_offsets{-half_length, half_length};
-    // The base rows this band's groups read.
-    Range band_rows = empty_range;
-    for (const Group& group : groups) {
-      const Range offsets = intersect(group.offsets, band_offsets);
-      if (offsets.size() > 0) {
-        band_rows = hull(band_rows, {group.base + offsets.first, group.base + offsets.last});
-      }
-    }
-    std::fill(sums.begin(), sums.end(), LaneSums{});
-    table.range = empty_range;
-    for (std::int64_t tile_first = band_rows.first; tile_first <= band_rows.last;
-         tile_first += tile_rows) {
-      const std::int64_t tile_last = std::min(tile_first + tile_rows - 1, band_rows.last);
-      const Range needed_rows = intersect({tile_first, tile_last + quad_spread}, all_rows);
-      if (!rows.range.contains(needed_rows)) {
-        rows.make(row_capacity == all_rows.size()
-                      ? all_rows
-                      : Range{needed_rows.first,
-                              std::min(needed_rows.first + row_capacity - 1, all_rows.last)},
-                  samples, count, step);
-      }
-      // Each group's offsets in this tile, and one table for all of them
-      // unless the groups lie too far apart.
-      Range terms_needed = empty_range;
-      for (std::size_t g = 0; g < groups.size(); ++g) {
-        const Group& group = groups[g];
-        runs[g] = intersect(intersect(group.offsets, band_offsets),
-                            {tile_first - group.base, tile_last - group.base});
-        terms_needed = hull(terms_needed, runs[g]);
-      }
-      if (terms_needed.size() <= table_capacity && !table.range.contains(terms_needed)) {
-        table.fill(terms_needed, sr, period_s, maths, octave_below);
-      }
-      for (std::size_t g = 0; g < groups.size(); ++g) {
-        const Range run = runs[g];
-        if (run.size() == 0) continue;
-        if (!table.range.contains(run)) table.fill(run, sr, period_s, maths, octave_below);
-        const auto at = static_cast<std::size_t>(run.first - table.range.first);
-        sum_lanes(table.envelope.data() + at, table.cos_phase.data() + at,
-                  table.sin_phase.data() + at, rows.at(groups[g].low_quad + run.first),
-                  rows.at(groups[g].high_quad + run.first), static_cast<int>(run.size()), sums[g]);
-      }
-    }
-    for (int column = 0; column < column_count; ++column) {
-      const LaneSums& group_sums = sums[static_cast<std::size_t>(column / group_lanes)];
+  void store_magnitudes(int band, double period_s, BandMagnitudes* out) const {
+    for (int column = 0; column < request_.column_count; ++column) {
+      const LaneSums& group_sums = sums_[static_cast<std::size_t>(column / group_lanes)];
       const int lane = column % group_lanes;
       out[column][band] = band_magnitude(group_sums.re[lane], group_sums.im[lane], period_s);
     }
+  }
+
+ private:
+  // The base rows the groups read at `offsets`.
+  Range base_rows_read(Range offsets) const {
+    Range rows = empty_range;
+    for (const Group& group : layout_.groups) {
+      const Range read = intersect(group.offsets, offsets);
+      if (read.size() > 0) rows = hull(rows, {group.base + read.first, group.base + read.last});
+    }
+    return rows;
+  }
+
+  // The rows that the tile's base rows reach across a group's quads.
+  void hold_rows(Range tile) {
+    const Range all_rows = layout_.all_rows;
+    const Range needed = intersect({tile.first, tile.last + layout_.quad_spread}, all_rows);
+    if (rows_.range.contains(needed)) return;
+    rows_.make(row_capacity_ == all_rows.size()
+                   ? all_rows
+                   : Range{needed.first, std::min(needed.first + row_capacity_ - 1, all_rows.last)},
+               request_.samples, request_.count, request_.column_step);
+  }
+
+  // Each group's offsets in this tile, and one table for all of them unless
+  // the groups lie too far apart.
+  void sum_tile(Range tile, const BandTerms& terms) {
+    const std::vector<Group>& groups = layout_.groups;
+    Range terms_needed = empty_range;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const Group& group = groups[g];
+      runs_[g] = intersect(intersect(group.offsets, terms.offsets),
+                           {tile.first - group.base, tile.last - group.base});
+      terms_needed = hull(terms_needed, runs_[g]);
+    }
+    if (terms_needed.size() <= table_capacity_ && !table_.range.contains(terms_needed)) {
+      fill_table(terms_needed, terms);
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const Range run = runs_[g];
+      if (run.size() == 0) continue;
+      if (!table_.range.contains(run)) fill_table(run, terms);
+      const auto at = static_cast<std::size_t>(run.first - table_.range.first);
+      request_.sum_lanes(table_.envelope.data() + at, table_.cos_phase.data() + at,
+                         table_.sin_phase.data() + at, rows_.at(groups[g].low_quad + run.first),
+                         rows_.at(groups[g].high_quad + run.first), static_cast<int>(run.size()),
+                         sums_[g]);
+    }
+  }
+
+  void fill_table(Range offsets, const BandTerms& terms) {
+    table_.fill(offsets, sample_rate_, terms.period_s, request_.maths, terms.octave_below);
+  }
+
+  const BandColumnsRequest& request_;
+  const int first_band_;
+  const std::int64_t tile_rows_;
+  const double sample_rate_;
+  const double reach_;
+  const GroupLayout layout_;
+  const std::int64_t row_capacity_;
+  const std::int64_t table_capacity_;
+  RowTile rows_;
+  TermTable table_;
+  TermTable previous_;  // the band summed before, an octave below within a chain
+  std::vector<LaneSums> sums_;
+  std::vector<Range> runs_;
+};
+
+}  // namespace
+
+void analyse_band_columns(const BandColumnsRequest& request, BandMagnitudes* out) {
+  const int first_band = std::max(request.first_band, 0);
+  if (request.column_count <= 0 || first_band >= BAND_COUNT) return;
+  if (request.sample_rate == 0) {
+    analyse_each_directly(request, first_band, out);
+    return;
+  }
+  ColumnSums sums(request, first_band);
+  for (const int band : octave_chains(first_band)) {
+    const double period_s = 1.0 / band_frequency_hz(band);
+    sums.sum_band(band, period_s);
+    sums.store_magnitudes(band, period_s, out);
   }
 }

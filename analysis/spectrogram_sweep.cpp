@@ -72,8 +72,14 @@ void draw_spectrogram() {
   const int first_visible_band =
       std::max(0, BAND_COUNT + 1 - static_cast<int>(g_client_rect.bottom));
   std::vector<BandMagnitudes> columns(static_cast<std::size_t>(column_count));
-  analyse_band_columns(held.data(), held_length, sample_rate, -held_shift, column_step_samples,
-                       column_count, first_visible_band, columns.data());
+  analyse_band_columns({.samples = held.data(),
+                        .count = held_length,
+                        .sample_rate = sample_rate,
+                        .first_center = -held_shift,
+                        .column_step = column_step_samples,
+                        .column_count = column_count,
+                        .first_band = first_visible_band},
+                       columns.data());
 
   for (std::size_t column = 0; column < columns.size(); ++column) {
     const auto c = static_cast<std::int32_t>(column) * column_step_samples;

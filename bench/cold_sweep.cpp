@@ -55,9 +55,14 @@ int main(int argc, char** argv) {
   if (terms_only) {
     result = evaluate_terms(stretch);
   } else {
-    analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0, 64,
-                         static_cast<int>(stretch.centers.size()), stretch.first_band,
-                         columns.data(), fastest_sum_lanes(), maths);
+    analyse_band_columns({.samples = stretch.samples.data(),
+                          .count = stretch.length(),
+                          .sample_rate = stretch.sample_rate,
+                          .column_step = 64,
+                          .column_count = static_cast<int>(stretch.centers.size()),
+                          .first_band = stretch.first_band,
+                          .maths = maths},
+                         columns.data());
     result = columns[0][239];
   }
   const double ms =

@@ -70,9 +70,14 @@ void BM_HugeRate(benchmark::State& state) {
   const HeldStretch held = held_stretch(count);
   std::vector<BandMagnitudes> columns(visible_columns);
   for (auto _ : state) {
-    analyse_band_columns(held.samples.data(), static_cast<std::int32_t>(held.samples.size()),
-                         huge_rate, held.first_center, column_step, visible_columns,
-                         first_visible_band, columns.data());
+    analyse_band_columns({.samples = held.samples.data(),
+                          .count = static_cast<std::int32_t>(held.samples.size()),
+                          .sample_rate = huge_rate,
+                          .first_center = held.first_center,
+                          .column_step = column_step,
+                          .column_count = visible_columns,
+                          .first_band = first_visible_band},
+                         columns.data());
     benchmark::DoNotOptimize(columns.data());
   }
   const double terms = summed_terms(held);

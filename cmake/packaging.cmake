@@ -9,7 +9,7 @@
 #            (with docs/) and LICENSE.txt; cpack makes a .zip.
 # scripts/package.sh makes both packages, reproducibly.
 include(GNUInstallDirs)
-include(${CMAKE_CURRENT_LIST_DIR}/readme-files.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/readme-links.cmake)
 
 set(TONMIRA_PACKAGE_CONTACT "The tonmira_scope developers <tonmira-scope@example.org>" CACHE STRING
     "Maintainer of the packages, as \"Name <address>\"")

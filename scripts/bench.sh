@@ -6,31 +6,36 @@
 # fast path at the largest rate (several minutes: the longest stretch sums
 # about 10^11 terms).
 #
-#   scripts/bench.sh --against BEFORE_BUILD [ROUNDS] [LANES...]
+#   scripts/bench.sh --against REV [ROUNDS] [LANES...]
 #
-# compares this build with another build of the program (say, the commit
-# before a change, built in its own worktree): cold sweeps at 44.1 and
-# 192 kHz, each program's and, for this build, the sweep with each named
-# set of exp and sincos lanes (bench/maths_lanes.h: "libm", a variant), in
-# fresh processes interleaved round by round (ROUNDS, 41 by default), with
-# medians and ratios to the build before; then the first paint of both
-# against a bare Xlib window, interleaved (21 runs).
+# compares this build with the program at git revision REV (say, the commit
+# before a change), built in a worktree of its own under a temporary folder
+# that is removed afterwards: cold sweeps at 44.1 and 192 kHz, each
+# program's and, for this build, the sweep with each named set of exp and
+# sincos lanes (bench/maths_lanes.h: "libm", a variant), in fresh processes
+# interleaved round by round (ROUNDS, 41 by default), with medians and
+# ratios to REV; then the first paint of both against a bare Xlib window,
+# interleaved (21 runs). Processor time is the sweep's own where REV's
+# cold_sweep prints it; where it does not (before fc125a3), that of each
+# whole process, from outside (bench/child_processor_time.py), for both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 usage() {
-  echo "usage: scripts/bench.sh [--against BEFORE_BUILD [ROUNDS] [LANES...]]" >&2
+  echo "usage: scripts/bench.sh [--against REV [ROUNDS] [LANES...]]" >&2
   exit 2
 }
 case "${1:-}" in
   "") ;;
-  --against) [ $# -ge 2 ] && [ -d "$2" ] || usage ;;
+  --against) [ $# -ge 2 ] && git rev-parse -q --verify "$2^{commit}" >/dev/null || usage ;;
   *) usage ;;
 esac
 scripts/install-deps.sh test  # the benchmarks are built in the test build, build/
 
 # Cold sweeps of each "LABEL=COMMAND" once a round, the order turning by one
-# each round; each label's median in ms and its ratio to the first label's,
-# wall-clock and processor time.
+# each round, each run through sweep_runner (none, or the helper that
+# measures the process from outside); each label's median in ms and its
+# ratio to the first label's, wall-clock and processor time.
+sweep_runner=()
 interleaved_cold_sweeps() {
   local rate=$1 rounds=$2
   shift 2
@@ -45,7 +50,7 @@ interleaved_cold_sweeps() {
     for ((i = 0; i < n; ++i)); do
       local j=$(((i + round) % n)) words
       read -r -a words <<<"${commands[j]}"
-      "${words[0]}" "$rate" "${words[@]:1}" >>"$times_dir/$j"
+      "${sweep_runner[@]}" "${words[0]}" "$rate" "${words[@]:1}" >>"$times_dir/$j"
     done
   done
   # Wall-clock and, where the build prints it, processor time.
@@ -65,14 +70,33 @@ interleaved_cold_sweeps() {
   rm -r "$times_dir"
 }
 
+# Builds revision $1's cold_sweep and program in a worktree of its own in
+# folder $2: the source in $2/source, the build in $2/build.
+build_revision() {
+  git worktree add --quiet --detach "$2/source" "$1"
+  cmake -S "$2/source" -B "$2/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=OFF \
+    -DTONMIRA_BENCH=ON >/dev/null
+  cmake --build "$2/build" -j "$(nproc)" --target cold_sweep tonmira_scope >/dev/null
+}
+
 if [ "${1:-}" = "--against" ]; then
-  before=$2
+  revision=$2
   rounds=${3:-41}
   shift $(($# < 3 ? $# : 3))
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/tonmira-against.XXXXXX")
+  trap 'git worktree remove --force "$scratch/source" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+  echo "== building $revision ($(git rev-parse --short "$revision^{commit}")) in $scratch"
+  build_revision "$revision" "$scratch"
+  before=$scratch/build
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=ON -DTONMIRA_BENCH=ON >/dev/null
   cmake --build build -j "$(nproc)" --target cold_sweep first_paint bare_window tonmira_scope
-  cmake --build "$before" -j "$(nproc)" --target cold_sweep tonmira_scope
-  echo "cold sweep, medians of $rounds interleaved fresh processes (load: $(cut -d' ' -f1-3 /proc/loadavg)):"
+  processor="the sweep's own"
+  if [ "$("$before/bench/cold_sweep" 44100 | wc -w)" -lt 2 ]; then
+    sweep_runner=(bench/child_processor_time.py)
+    processor="each whole process's, from outside, as $revision's sweep does not print it"
+  fi
+  echo "cold sweep, medians of $rounds interleaved fresh processes (load: $(cut -d' ' -f1-3 /proc/loadavg));" \
+    "processor time: $processor:"
   for rate in 44100 192000; do
     sweeps=("before=$before/bench/cold_sweep" "after=build/bench/cold_sweep")
     for lanes in "$@"; do sweeps+=("after, $lanes lanes=build/bench/cold_sweep $lanes"); done

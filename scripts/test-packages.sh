@@ -55,7 +55,7 @@ done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # The files the README links to, as the source has them (docs/...).
-readme_files=$(python3 scripts/check_readme_links.py --list .)
+readme_files=$(cmake -D FOLDER=. -D LIST=ON -P cmake/readme-links.cmake)
 with_readme() {  # FOLDER/ of the README ("" for the top): the README and its files there
   echo "${1}README.md"
   for file in $readme_files; do echo "$1$file"; done
@@ -63,7 +63,7 @@ with_readme() {  # FOLDER/ of the README ("" for the top): the README and its fi
 check_readme() {  # FOLDER where the README is installed
   cmp README.md "$1/README.md"
   for file in $readme_files; do cmp "$file" "$1/$file"; done
-  python3 scripts/check_readme_links.py "$1"
+  cmake -D FOLDER="$1" -P cmake/readme-links.cmake
 }
 check_manual_page() {  # the installed .gz: renders, without a warning
   local warnings

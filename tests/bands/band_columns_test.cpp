@@ -71,6 +71,13 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
                            const Columns& columns, int first_band,
                            std::int32_t tile_rows = default_tile_rows) {
   const auto count = static_cast<std::int32_t>(stretch.size());
+  const BandColumnsRequest request{.samples = stretch.data(),
+                                   .count = count,
+                                   .sample_rate = sample_rate,
+                                   .first_center = columns.first_center,
+                                   .column_step = columns.step,
+                                   .column_count = columns.count,
+                                   .first_band = first_band};
   std::vector<std::int32_t> centers;
   for (int i = 0; i < columns.count; ++i)
     centers.push_back(columns.first_center + columns.step * i);
@@ -93,16 +100,17 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
   for (const Kernels& kernel : kernels_here()) {
     SCOPED_TRACE(kernel.name);
     std::vector<BandMagnitudes> fast(centers.size(), untouched);
-    analyse_band_columns(stretch.data(), count, sample_rate, columns.first_center, columns.step,
-                         columns.count, first_band, fast.data(), kernel.sum_lanes, kernel.maths,
-                         tile_rows);
+    BandColumnsRequest with_kernel = request;
+    with_kernel.sum_lanes = kernel.sum_lanes;
+    with_kernel.maths = kernel.maths;
+    with_kernel.tile_rows = tile_rows;
+    analyse_band_columns(with_kernel, fast.data());
     expect_direct_bits(fast);
   }
   if (tile_rows == default_tile_rows) {
     SCOPED_TRACE("the kernels the program takes, as it calls the analysis");
     std::vector<BandMagnitudes> fast(centers.size(), untouched);
-    analyse_band_columns(stretch.data(), count, sample_rate, columns.first_center, columns.step,
-                         columns.count, first_band, fast.data());
+    analyse_band_columns(request, fast.data());
     expect_direct_bits(fast);
   }
 }
@@ -273,9 +281,15 @@ TEST(BandColumns, EachDistanceEvaluatedOnceAndExactOctavesCopied) {
     exp_arguments = 0;
     sincos_arguments = 0;
     std::vector<BandMagnitudes> out(static_cast<std::size_t>(columns.count));
-    analyse_band_columns(stretch.data(), static_cast<std::int32_t>(stretch.size()), sample_rate,
-                         columns.first_center, columns.step, columns.count, 0, out.data(),
-                         sum_lanes_portable, {"counting", counting_exp, counting_sincos});
+    analyse_band_columns({.samples = stretch.data(),
+                          .count = static_cast<std::int32_t>(stretch.size()),
+                          .sample_rate = sample_rate,
+                          .first_center = columns.first_center,
+                          .column_step = columns.step,
+                          .column_count = columns.count,
+                          .sum_lanes = sum_lanes_portable,
+                          .maths = {"counting", counting_exp, counting_sincos}},
+                         out.data());
     EXPECT_EQ(exp_arguments, expected);
     EXPECT_EQ(sincos_arguments, expected);
   }

@@ -153,8 +153,8 @@ expect_files "$scratch/zip" tonmira_scope.exe $(with_readme "") LICENSE.txt
 check_readme "$scratch/zip"
 cmp LICENSE "$scratch/zip/LICENSE.txt"
 cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAM="$scratch/zip/tonmira_scope.exe" \
-  -P tests/windows/check_imports.cmake
-python3 tests/windows/check_resources.py "$scratch/zip/tonmira_scope.exe" \
+  -P tests/wine/check_imports.cmake
+python3 tests/wine/check_resources.py "$scratch/zip/tonmira_scope.exe" \
   "$(dpkg-deb -f "$deb" Version)" LICENSE
 
 echo "packages: ${lintian_result}; $(basename "$deb") (files, Depends: ${depends}; the manual page" \

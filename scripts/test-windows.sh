@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test windows
-for tool in windows/wine_e2e_tests maths/write_mpfr_values_file; do
+for tool in wine/wine_e2e_tests maths/write_mpfr_values_file; do
   [ -x "build/tests/$tool" ] || { echo "build the Linux tests first (scripts/test.sh)" >&2; exit 1; }
 done
 

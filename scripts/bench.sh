@@ -29,7 +29,7 @@ case "${1:-}" in
   --against) [ $# -ge 2 ] && git rev-parse -q --verify "$2^{commit}" >/dev/null || usage ;;
   *) usage ;;
 esac
-scripts/install-deps.sh test  # the benchmarks are built in the test build, build/
+scripts/install-deps.sh test  # the benchmarks are built in the test build, build-dev/
 
 # Cold sweeps of each "LABEL=COMMAND" once a round, the order turning by one
 # each round, each run through sweep_runner (none, or the helper that
@@ -88,8 +88,8 @@ if [ "${1:-}" = "--against" ]; then
   echo "== building $revision ($(git rev-parse --short "$revision^{commit}")) in $scratch"
   build_revision "$revision" "$scratch"
   before=$scratch/build
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=ON -DTONMIRA_BENCH=ON >/dev/null
-  cmake --build build -j "$(nproc)" --target cold_sweep first_paint bare_window tonmira_scope
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev -j "$(nproc)" --target cold_sweep first_paint bare_window tonmira_scope
   processor="the sweep's own"
   if [ "$("$before/bench/cold_sweep" 44100 | wc -w)" -lt 2 ]; then
     sweep_runner=(bench/child_processor_time.py)
@@ -98,34 +98,34 @@ if [ "${1:-}" = "--against" ]; then
   echo "cold sweep, medians of $rounds interleaved fresh processes (load: $(cut -d' ' -f1-3 /proc/loadavg));" \
     "processor time: $processor:"
   for rate in 44100 192000; do
-    sweeps=("before=$before/bench/cold_sweep" "after=build/bench/cold_sweep")
-    for lanes in "$@"; do sweeps+=("after, $lanes lanes=build/bench/cold_sweep $lanes"); done
+    sweeps=("before=$before/bench/cold_sweep" "after=build-dev/bench/cold_sweep")
+    for lanes in "$@"; do sweeps+=("after, $lanes lanes=build-dev/bench/cold_sweep $lanes"); done
     interleaved_cold_sweeps "$rate" "$rounds" "${sweeps[@]}"
   done
-  build/bench/first_paint build/bench/bare_window 21 "$before/app/tonmira_scope" \
-    build/app/tonmira_scope
+  build-dev/bench/first_paint build-dev/bench/bare_window 21 "$before/app/tonmira_scope" \
+    build-dev/app/tonmira_scope
   echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=ON -DTONMIRA_BENCH=ON >/dev/null
-cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint bare_window \
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$(nproc)" --target sweep_bench cold_sweep first_paint bare_window \
   startup_by_length huge_rate_bench tonmira_scope
 
-build/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
+build-dev/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
   grep -E "median|direct/fast|^Run|CPU"
 
 echo "single cold sweep, and its floor (the terms' exp, sin and cos alone), medians of 11 fresh processes:"
 for rate in 44100 48000 96000 192000; do
   printf "  %6d Hz: %s ms, terms alone %s ms\n" "$rate" \
-    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | cut -d' ' -f1 | sort -n | sed -n 6p)" \
-    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate" terms; done | cut -d' ' -f1 | sort -n | sed -n 6p)"
+    "$(for _ in $(seq 11); do build-dev/bench/cold_sweep "$rate"; done | cut -d' ' -f1 | sort -n | sed -n 6p)" \
+    "$(for _ in $(seq 11); do build-dev/bench/cold_sweep "$rate" terms; done | cut -d' ' -f1 | sort -n | sed -n 6p)"
 done
 
-build/bench/first_paint build/bench/bare_window 21 build/app/tonmira_scope
+build-dev/bench/first_paint build-dev/bench/bare_window 21 build-dev/app/tonmira_scope
 
-build/bench/startup_by_length build/app/tonmira_scope 9
+build-dev/bench/startup_by_length build-dev/app/tonmira_scope 9
 
 echo "largest rate (2^31 - 1 Hz): time per summed term over 8, 40 and 64 MB and the longest stretch:"
-build/bench/huge_rate_bench --benchmark_filter='MB:(8|40|64)/' --benchmark_repetitions=5 \
+build-dev/bench/huge_rate_bench --benchmark_filter='MB:(8|40|64)/' --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true | grep median
-build/bench/huge_rate_bench --benchmark_filter='MB:0/' | grep BM_
+build-dev/bench/huge_rate_bench --benchmark_filter='MB:0/' | grep BM_

@@ -14,7 +14,8 @@ using Clock = std::chrono::steady_clock;
 BenchServer::BenchServer(const std::string& log_path, const std::string& screen)
     : server_(log_path, screen) {
   display_ = server_.running() ? open_display(server_.display(), 10s) : nullptr;
-  if (display_ == nullptr) std::fprintf(stderr, "could not start Xvfb (see %s)\n", log_path.c_str());
+  if (display_ == nullptr)
+    std::fprintf(stderr, "could not start Xvfb (see %s)\n", log_path.c_str());
 }
 
 BenchServer::~BenchServer() {

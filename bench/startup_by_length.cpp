@@ -123,11 +123,10 @@ long peak_resident_kib(pid_t pid) {
 // One start: milliseconds to the expected picture and the peak memory then.
 bool measure(const BenchServer& server, const std::string& program, Case& c) {
   long peak = -1;
-  const double ms =
-      time_to_picture(server,
-                      {program, "tonmira_scope", c.folder, &c.expected, picture_width,
-                       picture_height, 60s, 10ms},
-                      [&peak](pid_t child) { peak = peak_resident_kib(child); });
+  const double ms = time_to_picture(
+      server,
+      {program, "tonmira_scope", c.folder, &c.expected, picture_width, picture_height, 60s, 10ms},
+      [&peak](pid_t child) { peak = peak_resident_kib(child); });
   c.ms.push_back(ms);
   c.peak_kib.push_back(static_cast<double>(peak));
   return ms >= 0 && peak > 0;

@@ -25,8 +25,10 @@ BenchServer::~BenchServer() {
 double time_to_picture(const BenchServer& server, const ProgramStart& start,
                        const std::function<void(pid_t)>& while_shown) {
   Display* display = server.display();
+  std::vector<std::string> command{start.program};
+  command.insert(command.end(), start.arguments.begin(), start.arguments.end());
   const auto started = Clock::now();
-  const pid_t child = spawn({start.program}, {start.folder.string(), server.name(), "/dev/null"});
+  const pid_t child = spawn(command, {start.folder.string(), server.name(), "/dev/null"});
   const Window window = wait_for_window(display, start.window_name, start.timeout, start.poll);
   const bool shown = window != 0 && wait_for_pixels(display, window, start.width, start.height,
                                                     *start.expected, start.timeout, start.poll);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "window_probe.h"
 
@@ -38,6 +39,7 @@ struct ProgramStart {
   int height = 0;
   std::chrono::milliseconds timeout{30000};  // for the window, then for the picture
   std::chrono::microseconds poll{1000};
+  std::vector<std::string> arguments{};
 };
 
 // Milliseconds from spawn to the window showing the expected picture, or a

@@ -40,9 +40,14 @@ void convert_row(const PixelFormat& format, const COLORREF* in, int scale, int w
     for (int x = 0; x < width; ++x) out[x] = static_cast<Word>(format.pixel(in[x]));
     return;
   }
-  for (int x = 0; x < width; ++in) {
-    const auto pixel = static_cast<Word>(format.pixel(*in));
-    for (const int end = std::min(x + scale, width); x < end; ++x) out[x] = pixel;
+  // Whole blocks, then the part of one the window's edge may cut.
+  const int whole = width / scale;
+  for (int i = 0; i < whole; ++i, out += scale) {
+    const auto pixel = static_cast<Word>(format.pixel(in[i]));
+    for (int k = 0; k < scale; ++k) out[k] = pixel;
+  }
+  if (const int rest = width - whole * scale; rest > 0) {
+    std::fill_n(out, rest, static_cast<Word>(format.pixel(in[whole])));
   }
 }
 

@@ -193,7 +193,6 @@ TEST(ProgramAtScales, APartialExposeRepaintsEveryBlockItTouches) {
   struct Rectangle {
     int x, y, width, height;
   };
-  const Rectangle rectangles[] = {{3, 5, 7, 7}, {101, 77, 151, 203}, {1, 0, 1, 1}};
   for (const int s : {1, 2, 3}) {
     SCOPED_TRACE("scale " + std::to_string(s));
     ScratchFolder folder;
@@ -202,11 +201,12 @@ TEST(ProgramAtScales, APartialExposeRepaintsEveryBlockItTouches) {
     ASSERT_NE(program.window(), 0u);
     ASSERT_TRUE(program.shows(expected, s));
     Display* display = program.display();
-    const int right = picture_width * s;
-    const int bottom = picture_height * s;
-    // And one reaching the bottom-right corner.
-    for (const Rectangle& r :
-         {rectangles[0], rectangles[1], rectangles[2], Rectangle{right - 5, bottom - 4, 5, 4}}) {
+    // Inside blocks at both ends, one pixel, and one reaching the bottom-right corner.
+    const Rectangle rectangles[] = {{3, 5, 7, 7},
+                                    {101, 77, 151, 203},
+                                    {1, 0, 1, 1},
+                                    {picture_width * s - 5, picture_height * s - 4, 5, 4}};
+    for (const Rectangle& r : rectangles) {
       SCOPED_TRACE(std::to_string(r.x) + ", " + std::to_string(r.y));
       GC gc = XCreateGC(display, program.window(), 0, nullptr);
       XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));

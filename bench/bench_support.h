@@ -17,3 +17,7 @@ VisibleStretch visible_stretch(int sample_rate);
 
 // A fresh folder holding a one-second "a.wav" of noise at this rate.
 std::filesystem::path write_recording_folder(int sample_rate);
+
+// The value at fraction `q` (0 .. 1) of the sorted values, the nearest rank
+// rounding up: q = 0.5 is the median, the upper one of an even count.
+double quantile(std::vector<double> values, double q);

@@ -4,45 +4,45 @@
 // recording, interleaved run by run with the bare Xlib window, and each
 // median is reported with its ratio over the bare window's. Further
 // programs (say, the build before a change) join the same interleaving.
-// Usage: first_paint BARE_WINDOW RUNS PROGRAM [PROGRAM...]
+// With --scale S, each case also runs on a desktop of scale S (Xft.dpi
+// 96 S on the root window), against the bare window showing its picture S
+// times as large, in the same interleaving; each ratio at S is also given
+// over the same case's ratio at 1.
+// Usage: first_paint [--scale S] BARE_WINDOW RUNS PROGRAM [PROGRAM...]
+#include <X11/Xatom.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "analysis.h"
 #include "bare_picture.h"
 #include "bench_support.h"
-#include "headless_picture.h"
-#include "window_probe.h"
+#include "program_start.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// Short enough to resolve a few milliseconds, long enough that polling does
-// not take the server from the program it measures.
-constexpr auto poll_interval = 1ms;
 
 struct Case {
   std::string label;
-  std::string program;
-  std::string window_name;
-  std::filesystem::path folder;
-  Pixels expected;
+  int scale;
+  ProgramStart start;
   std::vector<double> times_ms;
 };
 
-Pixels program_picture(const std::filesystem::path& folder) {
-  std::filesystem::current_path(folder);
-  make_headless_picture();
-  draw_spectrogram();
-  return read_picture();
+// Each pixel an s x s block.
+Pixels scaled(const Pixels& picture, int s) {
+  Pixels out;
+  for (int y = 0; y < picture_height * s; ++y) {
+    for (int x = 0; x < picture_width * s; ++x) {
+      out.push_back(picture[static_cast<std::size_t>(y / s) * picture_width + x / s]);
+    }
+  }
+  return out;
 }
 
 Pixels bare_picture() {
@@ -53,63 +53,88 @@ Pixels bare_picture() {
   return pixels;
 }
 
-// Milliseconds from spawn to the expected picture, or a negative value.
-double first_paint_ms(Display* display, const std::string& server, const Case& c) {
-  const auto start = Clock::now();
-  const pid_t child = spawn({c.program}, {c.folder.string(), server, "/dev/null"});
-  const Window window = wait_for_window(display, c.window_name, 30s, poll_interval);
-  const bool shown = window != 0 && wait_for_pixels(display, window, picture_width, picture_height,
-                                                    c.expected, 30s, poll_interval);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  if (window != 0) send_close_request(display, window);
-  if (!wait_for_exit(child, 10s)) kill_and_reap(child);
-  // The server may take the window away a little after the process ends;
-  // the next run must not find this one under the same name.
-  XWindowAttributes attributes;
-  while (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0) {
-    std::this_thread::sleep_for(poll_interval);
+// The desktop's scale as xrdb sets it, for the programs started next; none
+// at scale 1.
+void set_desktop_scale(Display* display, int scale) {
+  const Window root = DefaultRootWindow(display);
+  if (scale == 1) {
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+  } else {
+    const std::string resources = "Xft.dpi:\t" + std::to_string(96 * scale) + "\n";
+    XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
   }
-  return shown ? ms : -1;
+  XSync(display, False);
 }
 
-double quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
+// Short enough to resolve a few milliseconds, long enough that polling does
+// not take the server from the program it measures.
+ProgramStart start_of(const std::string& program, const char* window_name,
+                      const std::filesystem::path& folder, const Pixels& expected, int scale) {
+  return {program, window_name, folder, &expected, picture_width * scale, picture_height * scale,
+          30s,     1ms,         {}};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int scale = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--scale") == 0) {
+    scale = std::max(1, std::atoi(argv[2]));
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s BARE_WINDOW RUNS PROGRAM [PROGRAM...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--scale S] BARE_WINDOW RUNS PROGRAM [PROGRAM...]\n", argv[0]);
     return 2;
   }
-  const std::string bare = std::filesystem::absolute(argv[1]).string();
-  const int runs = std::max(1, std::atoi(argv[2]));
-  std::vector<std::string> programs;  // before the working directory changes below
-  for (int i = 3; i < argc; ++i) programs.push_back(std::filesystem::absolute(argv[i]).string());
-  XvfbServer server("/tmp/tonmira-first-paint-xvfb.log");
-  Display* display = server.running() ? open_display(server.display(), 10s) : nullptr;
-  if (display == nullptr) {
-    std::fprintf(stderr, "could not start Xvfb\n");
-    return 1;
-  }
+  const std::string bare = program_argument(argv[1]);
+  const int runs = runs_argument(argc, argv, 2, 1);
+  std::vector<std::string> programs;
+  for (int i = 3; i < argc; ++i) programs.push_back(program_argument(argv[i]));
+  // Room for the scaled window: 265 S x 270 S.
+  const BenchServer server("/tmp/tonmira-first-paint-xvfb.log",
+                           scale == 1 ? "640x480x24" : "1920x1200x24");
+  if (server.display() == nullptr) return 1;
 
   const std::filesystem::path empty = write_recording_folder(44100);
   std::filesystem::remove(empty / "a.wav");
   const std::filesystem::path at_44100 = write_recording_folder(44100);
   const std::filesystem::path at_192000 = write_recording_folder(192000);
-  const Pixels empty_picture = program_picture(empty);
-  const Pixels picture_44100 = program_picture(at_44100);
-  const Pixels picture_192000 = program_picture(at_192000);
+  struct Picture {
+    const char* label;
+    std::filesystem::path folder;
+    Pixels pixels;
+  };
+  const Picture pictures[] = {{"no recording", empty, headless_picture_of(empty)},
+                              {"44100 Hz", at_44100, headless_picture_of(at_44100)},
+                              {"192000 Hz", at_192000, headless_picture_of(at_192000)}};
+  const Pixels bare_pixels = bare_picture();
+
+  // The expected pictures at every scale, kept while the cases point to them.
+  std::vector<int> scales{1};
+  if (scale > 1) scales.push_back(scale);
+  std::vector<Pixels> expected;
+  expected.reserve(scales.size() * (1 + std::size(pictures)));
   std::vector<Case> cases;
-  cases.push_back({"bare window", bare, bare_window_name, empty, bare_picture(), {}});
-  for (std::size_t i = 0; i < programs.size(); ++i) {
-    const std::string& program = programs[i];
-    const std::string tag = programs.size() > 1 ? " #" + std::to_string(i + 1) : "";
-    cases.push_back({"no recording" + tag, program, "tonmira_scope", empty, empty_picture, {}});
-    cases.push_back({"44100 Hz" + tag, program, "tonmira_scope", at_44100, picture_44100, {}});
-    cases.push_back({"192000 Hz" + tag, program, "tonmira_scope", at_192000, picture_192000, {}});
+  for (const int s : scales) {
+    const std::string at = scale > 1 ? " at " + std::to_string(s) : "";
+    expected.push_back(scaled(bare_pixels, s));
+    cases.push_back(
+        {"bare window" + at, s, start_of(bare, bare_window_name, empty, expected.back(), s), {}});
+    cases.back().start.arguments = {std::to_string(s)};
+    for (const Picture& picture : pictures) expected.push_back(scaled(picture.pixels, s));
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const std::string tag = programs.size() > 1 ? " #" + std::to_string(i + 1) : "";
+      for (std::size_t p = 0; p < std::size(pictures); ++p) {
+        const Pixels& pixels = expected[expected.size() - std::size(pictures) + p];
+        cases.push_back({pictures[p].label + tag + at,
+                         s,
+                         start_of(programs[i], "tonmira_scope", pictures[p].folder, pixels, s),
+                         {}});
+      }
+    }
   }
 
   // Each round starts at the next case, so no case always follows another.
@@ -117,7 +142,8 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs && !failed; ++run) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
       Case& c = cases[(i + static_cast<std::size_t>(run)) % cases.size()];
-      const double ms = first_paint_ms(display, server.display(), c);
+      set_desktop_scale(server.display(), c.scale);
+      const double ms = time_to_picture(server, c.start);
       if (ms < 0) {
         std::fprintf(stderr, "%s: the expected picture did not appear\n", c.label.c_str());
         failed = true;
@@ -126,17 +152,27 @@ int main(int argc, char** argv) {
       c.times_ms.push_back(ms);
     }
   }
-  XCloseDisplay(display);
   for (const auto& folder : {empty, at_44100, at_192000}) std::filesystem::remove_all(folder);
   if (failed) return 1;
 
-  const double floor_ms = quantile(cases[0].times_ms, 0.5);
-  std::printf("start to first paint, %d interleaved runs (median, quartiles, ratio of medians):\n",
+  // Per scale: the bare window first, then the programs' cases.
+  const std::size_t per_scale = cases.size() / scales.size();
+  std::printf("start to first paint, %d interleaved runs (median, quartiles, ratio of medians",
               runs);
-  for (const Case& c : cases) {
-    std::printf("  %-16s %7.2f ms  [%6.2f .. %6.2f]  %.2fx\n", c.label.c_str(),
-                quantile(c.times_ms, 0.5), quantile(c.times_ms, 0.25), quantile(c.times_ms, 0.75),
-                quantile(c.times_ms, 0.5) / floor_ms);
+  std::printf(scale > 1 ? "; at %d, that ratio over the same case's at 1):\n" : "):\n", scale);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const double median = quantile(c.times_ms, 0.5);
+    const double ratio = median / quantile(cases[i / per_scale * per_scale].times_ms, 0.5);
+    std::printf("  %-24s %7.2f ms  [%6.2f .. %6.2f]  %.2fx", c.label.c_str(), median,
+                quantile(c.times_ms, 0.25), quantile(c.times_ms, 0.75), ratio);
+    if (i >= per_scale && i % per_scale != 0) {
+      const std::size_t at_1 = i % per_scale;
+      const double ratio_at_1 =
+          quantile(cases[at_1].times_ms, 0.5) / quantile(cases[0].times_ms, 0.5);
+      std::printf("  %.3fx", ratio / ratio_at_1);
+    }
+    std::printf("\n");
   }
   return 0;
 }

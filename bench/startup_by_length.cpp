@@ -17,18 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "headless_picture.h"
+#include "bench_support.h"
+#include "program_start.h"
 #include "signals.h"
 #include "wav_bytes.h"
-#include "window_probe.h"
 #include "window_size.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
 constexpr int rate = 44100;
 
 struct Case {
@@ -115,13 +112,6 @@ std::filesystem::path make_folder(const std::filesystem::path& parent) {
   return folder;
 }
 
-Pixels headless_picture(const std::filesystem::path& folder) {
-  std::filesystem::current_path(folder);
-  make_headless_picture();
-  draw_spectrogram();
-  return read_picture();
-}
-
 long peak_resident_kib(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
@@ -131,24 +121,15 @@ long peak_resident_kib(pid_t pid) {
 }
 
 // One start: milliseconds to the expected picture and the peak memory then.
-bool measure(Display* display, const std::string& server, const std::string& program, Case& c) {
-  const auto start = Clock::now();
-  const pid_t child = spawn({program}, {c.folder.string(), server, "/dev/null"});
-  const Window window = wait_for_window(display, "tonmira_scope", 60s);
-  const bool shown = window != 0 && wait_for_pixels(display, window, picture_width, picture_height,
-                                                    c.expected, 60s);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  const long peak = peak_resident_kib(child);
-  if (window != 0) send_close_request(display, window);
-  if (!wait_for_exit(child, 10s)) kill_and_reap(child);
+bool measure(const BenchServer& server, const std::string& program, Case& c) {
+  long peak = -1;
+  const double ms = time_to_picture(
+      server,
+      {program, "tonmira_scope", c.folder, &c.expected, picture_width, picture_height, 60s, 10ms},
+      [&peak](pid_t child) { peak = peak_resident_kib(child); });
   c.ms.push_back(ms);
   c.peak_kib.push_back(static_cast<double>(peak));
-  return shown && peak > 0;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return ms >= 0 && peak > 0;
 }
 
 }  // namespace
@@ -158,8 +139,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PROGRAM [RUNS] [FOLDER]\n", argv[0]);
     return 2;
   }
-  const std::string program = std::filesystem::absolute(argv[1]).string();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  const std::string program = program_argument(argv[1]);
+  const int runs = runs_argument(argc, argv, 2, 9);
   const std::filesystem::path parent = argc > 3 ? argv[3] : "/tmp";
 
   std::vector<Case> cases = {
@@ -174,30 +155,28 @@ int main(int argc, char** argv) {
   write_canonical(cases[2].folder / "a.wav", std::uint64_t{rate} * 5400);
   write_ima_adpcm(cases[3].folder / "a.wav", std::uint64_t{rate} * 5400);
   write_sparse_rf64(cases[4].folder / "a.wav", std::uint64_t{10} << 30 >> 2);
-  for (Case& c : cases) c.expected = headless_picture(c.folder);
+  for (Case& c : cases) c.expected = headless_picture_of(c.folder);
 
-  XvfbServer server("/tmp/tonmira-startup-xvfb.log");
-  Display* display = server.running() ? open_display(server.display(), 10s) : nullptr;
-  bool ok = display != nullptr;
+  const BenchServer server("/tmp/tonmira-startup-xvfb.log");
+  bool ok = server.display() != nullptr;
   for (int run = 0; ok && run < runs; ++run) {
     for (Case& c : cases) {
-      ok = ok && measure(display, server.display(), program, c);
+      ok = ok && measure(server, program, c);
     }
   }
   if (ok) {
     std::printf("start to first paint and peak memory, median of %d interleaved runs:\n", runs);
-    const double base_ms = median(cases[0].ms);
-    const double base_kib = median(cases[0].peak_kib);
+    const double base_ms = quantile(cases[0].ms, 0.5);
+    const double base_kib = quantile(cases[0].peak_kib, 0.5);
     for (const Case& c : cases) {
-      const double ms = median(c.ms);
-      const double kib = median(c.peak_kib);
+      const double ms = quantile(c.ms, 0.5);
+      const double kib = quantile(c.peak_kib, 0.5);
       std::printf("  %-20s %7.2f ms (%.2fx)  %7.0f KiB (%.2fx)\n", c.name, ms, ms / base_ms, kib,
                   kib / base_kib);
     }
   } else {
     std::fprintf(stderr, "a run failed (no Xvfb, or the window never showed the picture)\n");
   }
-  if (display != nullptr) XCloseDisplay(display);
   for (const Case& c : cases) std::filesystem::remove_all(c.folder);
   return ok ? 0 : 1;
 }

@@ -3,6 +3,9 @@
 // messages first, then the quit message, and WM_PAINT only when nothing else
 // is pending. What a paint copies to the window's DC is kept there until the
 // paint ends; EndPaint then converts it to the screen's pixels and sends it.
+// On a desktop that asks programs to scale themselves, the program still
+// sees a 96-DPI desktop: its client area and every copy are in its own
+// pixels, and the X window shows each of them as a scale x scale block.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop_scale.h"
 #include "display_connection.h"
 #include "gdi_objects.h"
 #include "utf8.h"
@@ -58,6 +62,11 @@ struct WindowObject {
   RECT client{0, 0, 0, 0};
   DeviceContext dc;  // the window's own DC, handed out by GetDC and BeginPaint
   bool needs_paint = false;
+  // In the client area's pixels: what exposes have asked to be painted, and
+  // what the paint under way may show (both within the client area).
+  RECT update{0, 0, 0, 0};
+  RECT paint_clip{0, 0, 0, 0};
+  int scale = 1;  // screen pixels a side of each client pixel, fixed when the X window is made
   bool viewable = false;  // mapped on screen, as the server last told us
   bool destroyed = false;
   bool cursor_defined = false;
@@ -85,6 +94,7 @@ struct DisplayState {
   Atoms atoms;
   // The visual every window uses, and the conversion to its pixels.
   TrueColorVisual visual;
+  int desktop_scale = 1;       // before fitting a window to the screen
   GC paint_gc = nullptr;       // for every window: they share the visual and depth
   std::vector<char> x_pixels;  // rows of a copy in the visual's format, on their way to the server
   // The windows and their messages.
@@ -125,6 +135,9 @@ const char* open_connection() {
     state.display = nullptr;
     return "the X display offers no TrueColor visual";
   }
+  // Xlib read the root window's RESOURCE_MANAGER when it connected.
+  state.desktop_scale =
+      desktop_scale(XResourceManagerString(state.display), std::getenv("GDK_SCALE"));
   char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
                    const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("_NET_WM_PID"),
                    const_cast<char*>("UTF8_STRING")};
@@ -136,19 +149,42 @@ const char* open_connection() {
 
 // The conversion: copies made to a window's DC, to the screen.
 
-// A side of the client area as the X window shows it.
-int shown_side(LONG client_side) {
-  return static_cast<int>(std::min<LONG>(client_side, max_x_side));
+// A side of the client area as the X window shows it, in screen pixels.
+int shown_side(LONG client_side, int scale) {
+  return static_cast<int>(std::min<std::int64_t>(std::int64_t{client_side} * scale, max_x_side));
 }
 
-// Converts a copy to the visual's pixels and puts it on the window, a band
-// of rows at a time: the converted pixels never take more than a small
+bool is_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT intersection(const RECT& a, const RECT& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+// Converts the part of a copy inside `clip` (client pixels) to the visual's
+// pixels, each a scale x scale block, and puts it on the window a band of
+// screen rows at a time: the converted pixels never take more than a small
 // buffer, so showing the picture touches little new memory.
-void show_copy(const WindowObject& window, const WindowCopy& copy) {
+void show_copy(const WindowObject& window, const WindowCopy& copy, const RECT& clip) {
   constexpr int band_bytes = 32 * 1024;
-  // Only what falls inside the client area shows, as on Windows.
-  const int width = std::min(copy.width, shown_side(window.client.right) - copy.dst_x);
-  const int height = std::min(copy.height, shown_side(window.client.bottom) - copy.dst_y);
+  const RECT inside = intersection(
+      {copy.dst_x, copy.dst_y, copy.dst_x + copy.width, copy.dst_y + copy.height}, clip);
+  if (is_empty(inside)) return;
+  const WindowCopy part{copy.source,
+                        copy.src_x + static_cast<int>(inside.left - copy.dst_x),
+                        copy.src_y + static_cast<int>(inside.top - copy.dst_y),
+                        static_cast<int>(inside.left),
+                        static_cast<int>(inside.top),
+                        static_cast<int>(inside.right - inside.left),
+                        static_cast<int>(inside.bottom - inside.top)};
+  // Only what falls inside the X window's sides shows.
+  const int scale = window.scale;
+  const std::int64_t x = std::int64_t{part.dst_x} * scale;
+  const std::int64_t y = std::int64_t{part.dst_y} * scale;
+  const auto width = static_cast<int>(std::min<std::int64_t>(
+      std::int64_t{part.width} * scale, shown_side(window.client.right, scale) - x));
+  const auto height = static_cast<int>(std::min<std::int64_t>(
+      std::int64_t{part.height} * scale, shown_side(window.client.bottom, scale) - y));
   if (width <= 0 || height <= 0) return;
   const int band_rows = std::clamp(band_bytes / (4 * width), 1, height);  // at most 4 bytes a pixel
   XImage* image = XCreateImage(
@@ -162,9 +198,10 @@ void show_copy(const WindowObject& window, const WindowCopy& copy) {
   image->data = state.x_pixels.data();
   for (int first = 0; first < height; first += band_rows) {
     const int rows = std::min(band_rows, height - first);
-    convert_rows(state.visual.format, copy, first, rows, width, *image);
-    XPutImage(state.display, window.x_window, state.paint_gc, image, 0, 0, copy.dst_x,
-              copy.dst_y + first, static_cast<unsigned>(width), static_cast<unsigned>(rows));
+    convert_rows(state.visual.format, part, scale, first, rows, width, *image);
+    XPutImage(state.display, window.x_window, state.paint_gc, image, 0, 0, static_cast<int>(x),
+              static_cast<int>(y) + first, static_cast<unsigned>(width),
+              static_cast<unsigned>(rows));
   }
   image->data = nullptr;  // the vector owns the pixels
   XDestroyImage(image);
@@ -174,15 +211,40 @@ void show_copy(const WindowObject& window, const WindowCopy& copy) {
 
 bool is_shown(const WindowObject& window) { return window.x_window != 0 && !window.destroyed; }
 
-// Shows what was copied to the window's DC (if the window is shown) and
-// forgets it.
-void show_copies(WindowObject& window) {
+// Shows what was copied to the window's DC within `clip` (if the window is
+// shown) and forgets it.
+void show_copies(WindowObject& window, const RECT& clip) {
   std::vector<WindowCopy>& copies = window.dc.window_copies;
   if (is_shown(window)) {
-    for (const WindowCopy& copy : copies) show_copy(window, copy);
+    for (const WindowCopy& copy : copies) show_copy(window, copy, clip);
     XFlush(state.display);
   }
   copies.clear();
+}
+
+// Adds an exposed rectangle of the X window (screen pixels) to what the next
+// paint must cover: the client pixels whose blocks it touches, so that a
+// block only partly exposed is painted whole.
+void add_exposed(WindowObject& window, const XExposeEvent& expose) {
+  const std::int64_t s = window.scale;
+  // A screen coordinate, within the X window's client area, to the client
+  // pixel at or before it (or after it, `up`).
+  const auto client_pixel = [s](std::int64_t at, LONG client_side, bool up) {
+    const std::int64_t inside = std::clamp<std::int64_t>(at, 0, client_side * s);
+    return static_cast<LONG>((inside + (up ? s - 1 : 0)) / s);
+  };
+  const RECT exposed{
+      client_pixel(expose.x, window.client.right, false),
+      client_pixel(expose.y, window.client.bottom, false),
+      client_pixel(std::int64_t{expose.x} + expose.width, window.client.right, true),
+      client_pixel(std::int64_t{expose.y} + expose.height, window.client.bottom, true)};
+  window.needs_paint = true;
+  if (is_empty(exposed)) return;
+  window.update = is_empty(window.update) ? exposed
+                                          : RECT{std::min(window.update.left, exposed.left),
+                                                 std::min(window.update.top, exposed.top),
+                                                 std::max(window.update.right, exposed.right),
+                                                 std::max(window.update.bottom, exposed.bottom)};
 }
 
 // A window's side less its frame, none when the frame takes it all. In 64
@@ -217,14 +279,20 @@ void name_process_and_host(::Window x_window) {
 
 void create_x_window(WindowObject& window) {
   Display* display = state.display;
+  const Screen* screen = DefaultScreenOfDisplay(display);
+  window.scale = fitted_scale(state.desktop_scale, window.client.right + 2 * frame_side,
+                              window.client.bottom + frame_top + frame_bottom,
+                              WidthOfScreen(screen), HeightOfScreen(screen));
   XSetWindowAttributes attributes{};
   // No background: the server must not clear exposed areas, the program paints them.
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
   attributes.colormap = state.visual.colormap;
   attributes.event_mask = ExposureMask | StructureNotifyMask;
-  const auto width = static_cast<unsigned>(std::max(shown_side(window.client.right), 1));
-  const auto height = static_cast<unsigned>(std::max(shown_side(window.client.bottom), 1));
+  const auto width =
+      static_cast<unsigned>(std::max(shown_side(window.client.right, window.scale), 1));
+  const auto height =
+      static_cast<unsigned>(std::max(shown_side(window.client.bottom, window.scale), 1));
   window.x_window = XCreateWindow(
       display, DefaultRootWindow(display), 0, 0, width, height, 0, state.visual.depth, InputOutput,
       state.visual.visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
@@ -267,7 +335,7 @@ void handle(const XEvent& event) {
   WindowObject* window = shown_window(event.xany.window);
   if (window == nullptr) return;
   switch (event.type) {
-    case Expose: window->needs_paint = true; break;
+    case Expose: add_exposed(*window, event.xexpose); break;
     case MapNotify: window->viewable = true; break;
     case UnmapNotify: window->viewable = false; break;
     // Not asked for by us (ours are marked destroyed first): ends as a close does.
@@ -354,7 +422,7 @@ HDC GetDC(HWND handle) {
 }
 
 int ReleaseDC(HWND handle, HDC /*dc*/) {
-  if (WindowObject* window = live(handle)) show_copies(*window);
+  if (WindowObject* window = live(handle)) show_copies(*window, window->client);
   return 1;
 }
 
@@ -370,7 +438,9 @@ BOOL ShowWindow(HWND handle, int /*show_command*/) {
   create_x_window(*window);
   XMapWindow(state.display, window->x_window);
   XFlush(state.display);
-  window->needs_paint = true;  // a window that appears needs its whole client area painted
+  // A window that appears needs its whole client area painted.
+  window->needs_paint = true;
+  window->update = window->client;
   return FALSE;
 }
 
@@ -437,10 +507,14 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM /*w_param*/, LPARAM /*l
 HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
   WindowObject* window = live(handle);
   if (window == nullptr || paint == nullptr) return nullptr;
-  window->needs_paint = false;  // validated: no further WM_PAINT until the next expose
+  // Validated: no further WM_PAINT until the next expose. The paint shows
+  // only what was asked for, as a clipped paint DC does on Windows.
+  window->needs_paint = false;
+  window->paint_clip = window->update;
+  window->update = {0, 0, 0, 0};
   *paint = PAINTSTRUCT{};
   paint->hdc = handle_of(&window->dc);
-  paint->rcPaint = window->client;
+  paint->rcPaint = window->paint_clip;
   return paint->hdc;
 }
 
@@ -450,7 +524,8 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND handle, const PAINTSTRUCT* /*paint*/) {
   WindowObject* window = live(handle);
   if (window == nullptr) return TRUE;
-  show_copies(*window);
+  show_copies(*window, window->paint_clip);
+  window->paint_clip = {0, 0, 0, 0};
   if (is_shown(*window) && window->cursor != nullptr && !window->cursor_defined) {
     CursorObject& cursor = *window->cursor;
     if (cursor.x_cursor == 0) cursor.x_cursor = XCreateFontCursor(state.display, cursor.font_shape);

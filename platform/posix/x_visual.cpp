@@ -2,9 +2,11 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -30,14 +32,22 @@ const COLORREF* source_row(const WindowCopy& copy, int row) {
          copy.src_x;
 }
 
+// One screen row from a row of the copy, each of its pixels `scale` wide.
 template <typename Word>
-void convert_words(const PixelFormat& format, const WindowCopy& copy, int first, int rows,
-                   int width, XImage& image) {
-  for (int y = 0; y < rows; ++y) {
-    const COLORREF* in = source_row(copy, first + y);
-    auto* out =
-        reinterpret_cast<Word*>(image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line);
+void convert_row(const PixelFormat& format, const COLORREF* in, int scale, int width, char* line) {
+  auto* out = reinterpret_cast<Word*>(line);
+  if (scale == 1) {
     for (int x = 0; x < width; ++x) out[x] = static_cast<Word>(format.pixel(in[x]));
+    return;
+  }
+  // Whole blocks, then the part of one the window's edge may cut.
+  const int whole = width / scale;
+  for (int i = 0; i < whole; ++i, out += scale) {
+    const auto pixel = static_cast<Word>(format.pixel(in[i]));
+    for (int k = 0; k < scale; ++k) out[k] = pixel;
+  }
+  if (const int rest = width - whole * scale; rest > 0) {
+    std::fill_n(out, rest, static_cast<Word>(format.pixel(in[whole])));
   }
 }
 
@@ -78,16 +88,24 @@ bool choose_visual(Display* display, TrueColorVisual& chosen) {
   return best != nullptr;
 }
 
-void convert_rows(const PixelFormat& format, const WindowCopy& copy, int first, int rows, int width,
-                  XImage& image) {
-  if (image.bits_per_pixel == 32) {
-    convert_words<std::uint32_t>(format, copy, first, rows, width, image);
-  } else if (image.bits_per_pixel == 16) {
-    convert_words<std::uint16_t>(format, copy, first, rows, width, image);
-  } else {
-    for (int y = 0; y < rows; ++y) {
-      const COLORREF* in = source_row(copy, first + y);
-      for (int x = 0; x < width; ++x) XPutPixel(&image, x, y, format.pixel(in[x]));
+void convert_rows(const PixelFormat& format, const WindowCopy& copy, int scale, int first, int rows,
+                  int width, XImage& image) {
+  const auto line_bytes = static_cast<std::size_t>(image.bytes_per_line);
+  for (int y = 0; y < rows; ++y) {
+    char* line = image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line;
+    const int row = (first + y) / scale;
+    // The rest of a block's rows repeat its first.
+    if (y > 0 && row == (first + y - 1) / scale) {
+      std::memcpy(line, line - line_bytes, line_bytes);
+      continue;
+    }
+    const COLORREF* in = source_row(copy, row);
+    if (image.bits_per_pixel == 32) {
+      convert_row<std::uint32_t>(format, in, scale, width, line);
+    } else if (image.bits_per_pixel == 16) {
+      convert_row<std::uint16_t>(format, in, scale, width, line);
+    } else {
+      for (int x = 0; x < width; ++x) XPutPixel(&image, x, y, format.pixel(in[x / scale]));
     }
   }
 }

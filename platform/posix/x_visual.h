@@ -30,7 +30,10 @@ struct TrueColorVisual {
 // deepest) with its own colormap. False when the screen has none.
 bool choose_visual(Display* display, TrueColorVisual& chosen);
 
-// Rows `first` .. `first + rows - 1` of a copy, `width` pixels each, into
-// the image's rows from the top, in the visual's pixels.
-void convert_rows(const PixelFormat& format, const WindowCopy& copy, int first, int rows, int width,
-                  XImage& image);
+// Screen rows `first` .. `first + rows - 1` of a copy shown with each pixel
+// as a scale x scale block, `width` screen pixels each, into the image's
+// rows from the top, in the visual's pixels. Screen pixel (x, y) shows the
+// copy's pixel (x / scale, y / scale): the rows and width must stay within
+// the copy's height and width times the scale.
+void convert_rows(const PixelFormat& format, const WindowCopy& copy, int scale, int first, int rows,
+                  int width, XImage& image);

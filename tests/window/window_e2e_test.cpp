@@ -16,9 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis.h"
-#include "test_support.h"
-#include "window_probe.h"
+#include "program_under_test.h"
 
 #include <X11/Xutil.h>
 
@@ -30,25 +28,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t violet = 127 | 2 << 8 | 253 << 16;
 constexpr int width = 249;
 constexpr int height = 231;
-
-// The command that starts the program: through the build's emulator
-// (TONMIRA_SCOPE_LAUNCHER) where it runs on another processor.
-std::vector<std::string> program_command() {
-  std::istringstream launcher(TONMIRA_SCOPE_LAUNCHER);
-  std::vector<std::string> command;
-  for (std::string word; launcher >> word;) command.push_back(word);
-  command.push_back(TONMIRA_SCOPE_PATH);
-  return command;
-}
-
-// Writes `file` as "a.wav" in the working folder and returns the picture the
-// library draws of it without a display: what the window must show.
-Pixels expected_picture_of(const Bytes& file) {
-  write_file("a.wav", file);
-  make_headless_picture();
-  draw_spectrogram();
-  return read_picture();
-}
 
 class ProgramWindow : public ::testing::Test {
  protected:

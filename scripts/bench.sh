@@ -121,7 +121,7 @@ for rate in 44100 48000 96000 192000; do
     "$(for _ in $(seq 11); do build-dev/bench/cold_sweep "$rate" terms; done | cut -d' ' -f1 | sort -n | sed -n 6p)"
 done
 
-build-dev/bench/first_paint build-dev/bench/bare_window 21 build-dev/app/tonmira_scope
+build-dev/bench/first_paint --scale 2 build-dev/bench/bare_window 21 build-dev/app/tonmira_scope
 
 build-dev/bench/startup_by_length build-dev/app/tonmira_scope 9
 

@@ -18,11 +18,11 @@ inline constexpr std::int32_t default_tile_rows = 1 << 15;
 // Bands first_band .. 239 of out[i] are set to what
 // analyse_bands(samples, that position, count, sample_rate, out[i]) gives;
 // bands below first_band are left as they are. Reads only
-// samples[0 .. count - 1]. Any kernels that run here (the sums' and the
+// samples[0 .. count - 1]. Any variants that run here (the lane sums' and the
 // exp and sincos lanes') and any tile size (>= 1 row) give the same bits.
 void analyse_band_columns(const float* samples, std::int32_t count, std::int32_t sample_rate,
                           std::int32_t first_center, std::int32_t column_step, int column_count,
                           int first_band, BandMagnitudes* out,
-                          SumLanes sum_lanes = fastest_sum_lanes(),
-                          ExactMathKernels maths = fastest_exact_math(),
+                          SumLanes sum_lanes = fastest_lane_sums().sum_lanes,
+                          ExactMathVariant maths = fastest_exact_math(),
                           std::int32_t tile_rows = default_tile_rows);

@@ -42,7 +42,7 @@ double evaluate_terms(const VisibleStretch& stretch) {
 int main(int argc, char** argv) {
   const int sample_rate = argc > 1 ? std::atoi(argv[1]) : 44100;
   const bool terms_only = argc > 2 && std::strcmp(argv[2], "terms") == 0;
-  ExactMathKernels maths = fastest_exact_math();
+  ExactMathVariant maths = fastest_exact_math();
   if (argc > 2 && !terms_only && !find_maths(argv[2], maths)) {
     std::fprintf(stderr, "no exp and sincos lanes named %s here\n", argv[2]);
     return 2;
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   } else {
     analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0, 64,
                          static_cast<int>(stretch.centers.size()), stretch.first_band,
-                         columns.data(), fastest_sum_lanes(), maths);
+                         columns.data(), fastest_lane_sums().sum_lanes, maths);
     result = columns[0][239];
   }
   const double ms =

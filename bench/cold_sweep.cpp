@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
   if (terms_only) {
     result = evaluate_terms(stretch);
   } else {
-    analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0, 64,
-                         static_cast<int>(stretch.centers.size()), stretch.first_band,
-                         columns.data(), fastest_lane_sums().sum_lanes, maths);
+    analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0,
+                         sweep_column_samples, static_cast<int>(stretch.centers.size()),
+                         stretch.first_band, columns.data(), fastest_lane_sums().sum_lanes, maths);
     result = columns[0][239];
   }
   const double ms =

@@ -33,8 +33,8 @@ void time_fast(benchmark::State& state, bool all_bands) {
   const VisibleStretch stretch = visible_stretch(static_cast<int>(state.range(0)));
   std::vector<BandMagnitudes> columns(stretch.centers.size());
   for (auto _ : state) {
-    analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0, 64,
-                         static_cast<int>(stretch.centers.size()),
+    analyse_band_columns(stretch.samples.data(), stretch.length(), stretch.sample_rate, 0,
+                         sweep_column_samples, static_cast<int>(stretch.centers.size()),
                          all_bands ? 0 : stretch.first_band, columns.data());
     benchmark::DoNotOptimize(columns.data());
   }

@@ -160,18 +160,11 @@ TEST(BandColumns, SameBitsForShortStretchesDegenerateRatesAndOddColumnSteps) {
 // bit. (That the system's answers about the processor are right is the
 // platform's tests' business.)
 TEST(BandColumns, LaneSumsSlowestFirstFromThePortableAndTheFastestChosen) {
-  const std::vector<std::string> by_speed{"portable", "avx", "avx512"};
   std::vector<std::string> listed;
   for (const LaneSumsVariant& variant : lane_sums_variants_here())
     listed.emplace_back(variant.name);
   ASSERT_FALSE(listed.empty());
-  EXPECT_EQ(listed.front(), "portable");
-  auto previous = by_speed.begin();
-  for (std::size_t i = 1; i < listed.size(); ++i) {
-    const auto at = std::find(previous + 1, by_speed.end(), listed[i]);
-    EXPECT_NE(at, by_speed.end()) << listed[i] << " is unknown, repeated or out of order";
-    if (at != by_speed.end()) previous = at;
-  }
+  expect_listed_slowest_first(listed, {"portable", "avx", "avx512"});
 #if !defined(TONMIRA_X86_64)
   EXPECT_EQ(listed.size(), 1u) << "a build without the x86 code offers only the portable one";
 #endif

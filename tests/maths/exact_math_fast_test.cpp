@@ -124,18 +124,11 @@ TEST(ExactMathTables, ReductionConstantsSplitTheStep) {
 // below; that the system's answers about the processor are right, by the
 // platform's tests.)
 TEST(ExactMathVariants, SlowestFirstFromThePortableAndTheFastestChosen) {
-  const std::vector<std::string> by_speed{"portable", "sse2", "avx", "avx2-fma", "avx512"};
   std::vector<std::string> listed;
   for (const ExactMathVariant& variant : exact_math_variants_here())
     listed.emplace_back(variant.name);
   ASSERT_FALSE(listed.empty());
-  EXPECT_EQ(listed.front(), "portable");
-  auto previous = by_speed.begin();
-  for (std::size_t i = 1; i < listed.size(); ++i) {
-    const auto at = std::find(previous + 1, by_speed.end(), listed[i]);
-    EXPECT_NE(at, by_speed.end()) << listed[i] << " is unknown, repeated or out of order";
-    if (at != by_speed.end()) previous = at;
-  }
+  expect_listed_slowest_first(listed, {"portable", "sse2", "avx", "avx2-fma", "avx512"});
 #if defined(TONMIRA_X86_64)
   ASSERT_GE(listed.size(), 2u);
   EXPECT_EQ(listed[1], "sse2");

@@ -93,7 +93,7 @@ struct TermRun {
 // The terms at distances first .. first + count - 1, by band_term.h's
 // functions, with exp and sincos a batch at a time.
 void evaluate_terms(std::int64_t first, std::int64_t count, double sample_rate, double period_s,
-                    const ExactMathKernels& maths, TermRun out) {
+                    const ExactMathVariant& maths, TermRun out) {
   std::array<double, batch_size> exponent;
   std::array<double, batch_size> phase;
   std::array<double, batch_size> exp_value{};
@@ -134,7 +134,7 @@ struct TermTable {
   // Each distance is made once, or copied from the band an octave below
   // (`octave_below`, where that table holds twice the distance): in place at
   // +d where that offset is in the range, and mirrored from there to -d.
-  void fill(Range offsets, double sample_rate, double period_s, const ExactMathKernels& maths,
+  void fill(Range offsets, double sample_rate, double period_s, const ExactMathVariant& maths,
             const TermTable* octave_below) {
     range = offsets;
     const auto size = static_cast<std::size_t>(offsets.size());
@@ -166,7 +166,7 @@ struct TermTable {
   // The terms at `distances` into `out`: copied where the octave below holds
   // twice the distance, evaluated elsewhere.
   static void make(Range distances, TermRun out, double sample_rate, double period_s,
-                   const ExactMathKernels& maths, const TermTable* octave_below) {
+                   const ExactMathVariant& maths, const TermTable* octave_below) {
     Range copied = empty_range;
     if (octave_below != nullptr && octave_below->range.size() > 0) {
       const Range held = distances_of(octave_below->range);

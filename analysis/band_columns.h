@@ -24,8 +24,8 @@ struct BandColumnsRequest {
   std::int32_t column_step = 0;
   int column_count = 0;
   int first_band = 0;
-  SumLanes sum_lanes = fastest_sum_lanes();
-  ExactMathKernels maths = fastest_exact_math();
+  SumLanes sum_lanes = fastest_lane_sums().sum_lanes;
+  ExactMathVariant maths = fastest_exact_math();
   std::int32_t tile_rows = default_tile_rows;
 };
 
@@ -33,6 +33,6 @@ struct BandColumnsRequest {
 // analyse_bands(samples, column i's position, count, sample_rate, out[i])
 // gives; bands below first_band are left as they are. Reads only
 // samples[0 .. count - 1] and writes only out[0 .. column_count - 1]. Any
-// kernels that run here (the sums' and the exp and sincos lanes') and any
+// variants that run here (the lane sums' and the exp and sincos lanes') and any
 // tile size (>= 1 row) give the same bits.
 void analyse_band_columns(const BandColumnsRequest& request, BandMagnitudes* out);

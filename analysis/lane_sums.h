@@ -1,7 +1,9 @@
-// The inner loop of the fast band analysis, the kernel: eight columns' sums
-// over the same run of offsets, one column per lane. Every kernel gives the
-// same bits; sum_lanes_dispatch.cpp picks the one to run.
+// The lane sums, the inner loop of the fast band analysis: eight columns'
+// sums over the same run of offsets, one column per lane. Every variant
+// gives the same bits; sum_lanes_dispatch.cpp picks the one to run.
 #pragma once
+
+#include <vector>
 
 inline constexpr int quad_lanes = 4;                // columns that read one row
 inline constexpr int group_lanes = 2 * quad_lanes;  // columns summed together
@@ -22,22 +24,25 @@ using SumLanes = void (*)(const double* envelope, const double* cos_phase, const
 void sum_lanes_portable(const double* envelope, const double* cos_phase, const double* sin_phase,
                         const float* rows_low, const float* rows_high, int terms, LaneSums& sums);
 
-// AVX intrinsics, in builds with TONMIRA_AVX_KERNEL only; reach it through
-// avx_sum_lanes_here, which knows whether this machine runs it.
+// AVX intrinsics, in builds with TONMIRA_X86_64 only; reach it through
+// lane_sums_variants_here(), which knows whether this machine runs it.
 void sum_lanes_avx(const double* envelope, const double* cos_phase, const double* sin_phase,
                    const float* rows_low, const float* rows_high, int terms, LaneSums& sums);
 
-// AVX-512F intrinsics, in builds with TONMIRA_X86_KERNELS only; reach it
-// through avx512_sum_lanes_here.
+// AVX-512F intrinsics, likewise.
 void sum_lanes_avx512(const double* envelope, const double* cos_phase, const double* sin_phase,
                       const float* rows_low, const float* rows_high, int terms, LaneSums& sums);
 
-// The AVX kernel where this build has it and the processor and the system
-// run it; nullptr elsewhere.
-SumLanes avx_sum_lanes_here();
+// A variant: the lane sums for one instruction set.
+struct LaneSumsVariant {
+  const char* name;  // "portable", "avx", "avx512"
+  SumLanes sum_lanes;
+};
 
-// The same for the AVX-512 kernel.
-SumLanes avx512_sum_lanes_here();
+// The fastest variant that runs here, the last of lane_sums_variants_here().
+LaneSumsVariant fastest_lane_sums();
 
-// The fastest kernel that runs here; the processor is asked once.
-SumLanes fastest_sum_lanes();
+// Every variant this build has and this processor runs, slowest first (the
+// portable one always, the fastest last), listed once: the processor is
+// asked on the first call.
+const std::vector<LaneSumsVariant>& lane_sums_variants_here();

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr double half_stretch_s = 0.02322;
-constexpr std::int32_t column_step_samples = 64;
-constexpr std::int32_t samples_per_pixel = 8;
 constexpr double silent_hue_deg = 270.0;
 constexpr double hue_deg_per_magnitude = 3.5;
 constexpr double saturation = 0.99;
@@ -42,8 +39,7 @@ void draw_spectrogram() {
     return;
   }
   const std::int32_t sample_rate = recording.sample_rate;
-  // |sr * 0.02322| < 2^31 * 0.03: in range for any 32-bit rate.
-  const auto half = static_cast<std::int32_t>(sample_rate * half_stretch_s);
+  const std::int32_t half = sweep_half_stretch(sample_rate);
   const std::int32_t stretch_length = 2 * half;
   if (stretch_length <= 0) {
     close_recording(recording);
@@ -63,28 +59,22 @@ void draw_spectrogram() {
   const auto held_length = static_cast<std::int32_t>(held.size());
   const auto held_shift = static_cast<std::int32_t>(held.empty() ? 0 : held_first - start);
 
-  int column_count = 0;
-  for (std::int32_t c = 0; c < stretch_length && c / samples_per_pixel < g_client_rect.right;
-       c += column_step_samples) {
-    ++column_count;
-  }
-  // Band i is row 240 - i: rows at or below the bottom edge are not shown.
-  const int first_visible_band =
-      std::max(0, BAND_COUNT + 1 - static_cast<int>(g_client_rect.bottom));
+  const int column_count =
+      sweep_column_count(stretch_length, static_cast<std::int32_t>(g_client_rect.right));
+  const int first_visible_band = sweep_first_band(static_cast<int>(g_client_rect.bottom));
   std::vector<BandMagnitudes> columns(static_cast<std::size_t>(column_count));
   analyse_band_columns({.samples = held.data(),
                         .count = held_length,
                         .sample_rate = sample_rate,
                         .first_center = -held_shift,
-                        .column_step = column_step_samples,
+                        .column_step = sweep_column_samples,
                         .column_count = column_count,
                         .first_band = first_visible_band},
                        columns.data());
 
   for (std::size_t column = 0; column < columns.size(); ++column) {
-    const auto c = static_cast<std::int32_t>(column) * column_step_samples;
-    const std::int32_t x1 = c / samples_per_pixel;
-    const std::int32_t x2 = (c + column_step_samples) / samples_per_pixel;
+    const std::int32_t x1 = static_cast<std::int32_t>(column) * sweep_column_pixels;
+    const std::int32_t x2 = x1 + sweep_column_pixels;
     for (int band = first_visible_band; band < BAND_COUNT; ++band) {
       const double magnitude = columns[column][band];
       set_pen_colour(

@@ -1,4 +1,4 @@
-// The lane sums in plain C++: the kernel for every target.
+// The lane sums in plain C++: the variant for every target.
 #include "band_term.h"
 #include "lane_sums.h"
 

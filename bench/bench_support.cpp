@@ -6,16 +6,19 @@
 #include <fstream>
 #include <string>
 
+#include "analysis.h"
 #include "signals.h"
 #include "wav_bytes.h"
 #include "window_size.h"
 
 VisibleStretch visible_stretch(int sample_rate) {
-  const auto half = static_cast<std::int32_t>(sample_rate * 0.02322);
-  VisibleStretch stretch{
-      sample_rate, noise(static_cast<std::size_t>(2 * half), 42, 0.5f), {}, 241 - picture_height};
-  for (std::int32_t c = 0; c < 2 * half && c / 8 < picture_width; c += 64)
-    stretch.centers.push_back(c);
+  const std::int32_t length = 2 * sweep_half_stretch(sample_rate);
+  VisibleStretch stretch{sample_rate,
+                         noise(static_cast<std::size_t>(length), 42, 0.5f),
+                         {},
+                         sweep_first_band(picture_height)};
+  for (int column = 0; column < sweep_column_count(length, picture_width); ++column)
+    stretch.centers.push_back(column * sweep_column_samples);
   return stretch;
 }
 

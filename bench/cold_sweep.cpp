@@ -42,7 +42,7 @@ double evaluate_terms(const VisibleStretch& stretch) {
 int main(int argc, char** argv) {
   const int sample_rate = argc > 1 ? std::atoi(argv[1]) : 44100;
   const bool terms_only = argc > 2 && std::strcmp(argv[2], "terms") == 0;
-  ExactMathKernels maths = fastest_exact_math();
+  ExactMathVariant maths = fastest_exact_math();
   if (argc > 2 && !terms_only && !find_maths(argv[2], maths)) {
     std::fprintf(stderr, "no exp and sincos lanes named %s here\n", argv[2]);
     return 2;
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     analyse_band_columns({.samples = stretch.samples.data(),
                           .count = stretch.length(),
                           .sample_rate = stretch.sample_rate,
-                          .column_step = 64,
+                          .column_step = sweep_column_samples,
                           .column_count = static_cast<int>(stretch.centers.size()),
                           .first_band = stretch.first_band,
                           .maths = maths},

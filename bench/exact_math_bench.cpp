@@ -75,17 +75,17 @@ void library_sincos(const double* x, double* sine, double* cosine, int count) {
 }
 
 void register_all() {
-  std::vector<ExactMathKernels> kernels = exact_math_kernels_here();
-  kernels.insert(kernels.begin(), {"glibc", library_exp, library_sincos});
+  std::vector<ExactMathVariant> variants = exact_math_variants_here();
+  variants.insert(variants.begin(), {"glibc", library_exp, library_sincos});
   for (const double rate : {44100.0, 192000.0}) {
     // Appended rather than "/" + to_string(...), which GCC 12 at -O3 flags with
     // a spurious -Wrestrict (its inlined concatenation, not this code).
     const std::string at = std::string("/").append(std::to_string(static_cast<int>(rate)));
-    for (const ExactMathKernels& kernel : kernels) {
-      benchmark::RegisterBenchmark(("exp/" + std::string(kernel.name) + at).c_str(), BM_Exp,
-                                   kernel.exp, rate);
-      benchmark::RegisterBenchmark(("sincos/" + std::string(kernel.name) + at).c_str(), BM_Sincos,
-                                   kernel.sincos, rate);
+    for (const ExactMathVariant& variant : variants) {
+      benchmark::RegisterBenchmark(("exp/" + std::string(variant.name) + at).c_str(), BM_Exp,
+                                   variant.exp, rate);
+      benchmark::RegisterBenchmark(("sincos/" + std::string(variant.name) + at).c_str(), BM_Sincos,
+                                   variant.sincos, rate);
     }
   }
 }

@@ -17,14 +17,16 @@
 #include "analysis.h"
 #include "band_bank.h"
 #include "band_columns.h"
+#include "window_size.h"
 
 namespace {
 
 constexpr std::int32_t huge_rate = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t half_stretch = static_cast<std::int32_t>(huge_rate * 0.02322);
-constexpr int visible_columns = 32;  // c < W and c / 8 < 249
-constexpr int first_visible_band = 10;
-constexpr std::int32_t column_step = 64;
+constexpr std::int32_t half_stretch = sweep_half_stretch(huge_rate);
+constexpr int visible_columns = sweep_column_count(2 * half_stretch, picture_width);
+constexpr int first_visible_band = sweep_first_band(picture_height);
+constexpr std::int32_t column_step = sweep_column_samples;
+static_assert(visible_columns == 32 && first_visible_band == 10);
 
 // What the sweep hands the fast path for a recording of `count` samples:
 // the part of the stretch the file holds and the columns' positions in it.

@@ -18,20 +18,20 @@ void libm_sincos(const double* x, double* sine, double* cosine, int count) {
 
 }  // namespace
 
-ExactMathKernels libm_maths() { return {"libm", libm_exp, libm_sincos}; }
+ExactMathVariant libm_maths() { return {"libm", libm_exp, libm_sincos}; }
 
-std::vector<ExactMathKernels> named_maths() {
-  std::vector<ExactMathKernels> all = exact_math_kernels_here();
+std::vector<ExactMathVariant> named_maths() {
+  std::vector<ExactMathVariant> all = exact_math_variants_here();
   all.push_back(libm_maths());
   return all;
 }
 
-bool find_maths(const std::string& name, ExactMathKernels& out) {
+bool find_maths(const std::string& name, ExactMathVariant& out) {
   if (name == "fastest") {
     out = fastest_exact_math();
     return true;
   }
-  for (const ExactMathKernels& maths : named_maths()) {
+  for (const ExactMathVariant& maths : named_maths()) {
     if (name == maths.name) {
       out = maths;
       return true;

@@ -11,12 +11,12 @@
 
 // The C library's exp, and its sin and cos of one argument together (which
 // GCC makes one sincos call).
-ExactMathKernels libm_maths();
+ExactMathVariant libm_maths();
 
 // The lanes a benchmark may name: the program's (each variant that runs
 // here, by its own name) and "libm".
-std::vector<ExactMathKernels> named_maths();
+std::vector<ExactMathVariant> named_maths();
 
 // The lanes of that name, or "fastest" (what the program takes); false if
 // there are none here.
-bool find_maths(const std::string& name, ExactMathKernels& out);
+bool find_maths(const std::string& name, ExactMathVariant& out);

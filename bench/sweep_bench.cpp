@@ -36,7 +36,7 @@ void time_fast(benchmark::State& state, bool all_bands) {
     analyse_band_columns({.samples = stretch.samples.data(),
                           .count = stretch.length(),
                           .sample_rate = stretch.sample_rate,
-                          .column_step = 64,
+                          .column_step = sweep_column_samples,
                           .column_count = static_cast<int>(stretch.centers.size()),
                           .first_band = all_bands ? 0 : stretch.first_band},
                          columns.data());

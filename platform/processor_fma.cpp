@@ -1,7 +1,9 @@
-// CPUID leaf 1, through each compiler's documented header.
+// CPUID leaf 1, through each compiler's documented header, on x86-64 only:
+// CPUID is an x86 instruction, and MSVC's __cpuid exists for x86 and x64
+// targets alone. (ARM64EC also defines _M_X64; the build does not take it.)
 #include "processor_fma.h"
 
-#if defined(_MSC_VER)
+#if defined(_MSC_VER) && defined(_M_X64) && !defined(_M_ARM64EC)
 #include <intrin.h>
 
 bool processor_has_fma() {

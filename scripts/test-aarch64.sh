@@ -8,7 +8,7 @@
 #   bit-identity table, one recording of each encoding family) against the
 #   x86-64 build's (build-dev/), byte for byte; each must differ from the
 #   picture of no recording, or the recording was never decoded.
-# The slow suites (the bit-identity table over every kernel, the maths
+# The slow suites (the bit-identity table over every variant, the maths
 # against MPFR) take about 40 minutes emulated and run natively only.
 # Emulated times say nothing of AArch64 hardware: nothing here is timed.
 # Writes build-aarch64/ctest.xml and build-aarch64/bit-identity.txt (its

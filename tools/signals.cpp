@@ -5,6 +5,8 @@
 #include <numbers>
 #include <random>
 
+#include "analysis.h"
+
 std::vector<float> sine(double frequency_hz, double amplitude, int sample_rate, int count) {
   std::vector<float> out(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -21,6 +23,8 @@ std::vector<float> noise(std::size_t count, unsigned seed, float amplitude) {
   for (float& sample : out) sample = uniform(random);
   return out;
 }
+
+int bit_identity_count(int sample_rate) { return 2 * sweep_half_stretch(sample_rate); }
 
 std::vector<NamedSignal> bit_identity_signals(std::size_t count) {
   const float inf = std::numeric_limits<float>::infinity();

@@ -20,10 +20,8 @@ struct NamedSignal {
   std::string name;
   std::vector<float> samples;
 };
-// Samples at `sample_rate` for twice the 23.22 ms the analysis reaches on
-// either side of a column.
-inline int bit_identity_count(int sample_rate) {
-  return 2 * static_cast<int>(sample_rate * 0.02322);
-}
+// Samples at `sample_rate` for the sweep's whole stretch, twice the
+// 23.22 ms it reaches on either side of the middle.
+int bit_identity_count(int sample_rate);
 // The signals, `count` samples each (count >= 3).
 std::vector<NamedSignal> bit_identity_signals(std::size_t count);

@@ -34,7 +34,7 @@ namespace {
 constexpr double rounding_shift = 0x1.8p52;
 
 // The fast path's domains are exact_math.h's without their tiny ends: below
-// these bounds the results are known (see the kernels), and no product of
+// these bounds the results are known (see exp_vector and sincos_vector), and no product of
 // the path comes near underflow.
 constexpr double exp_tiny = 0x1p-54;
 constexpr double sincos_tiny = 0x1p-27;

@@ -1,6 +1,6 @@
 // Every variant of the exact exp and sincos lanes, for the dispatch, the
 // tests and the benchmarks. Each variant is defined only in builds that have
-// its file (see TONMIRA_X86_KERNELS); exact_math_kernels_here() lists those
+// its file (see TONMIRA_X86_64); exact_math_variants_here() lists those
 // the processor runs.
 #pragma once
 

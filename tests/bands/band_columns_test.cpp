@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -28,38 +29,34 @@ void exp_one_at_a_time(const double* x, double* result, int count) {
 void sincos_one_at_a_time(const double* x, double* sine, double* cosine, int count) {
   for (int i = 0; i < count; ++i) exact_sincos(x[i], sine[i], cosine[i]);
 }
-constexpr ExactMathKernels one_at_a_time{"one at a time", exp_one_at_a_time, sincos_one_at_a_time};
+constexpr ExactMathVariant one_at_a_time{"one at a time", exp_one_at_a_time, sincos_one_at_a_time};
 
-struct Kernels {
+// A lane sums variant with an exact maths variant.
+struct VariantPair {
   std::string name;
   SumLanes sum_lanes;
-  ExactMathKernels maths;
+  ExactMathVariant maths;
 };
 
-// Each sums kernel (the portable one always, the AVX one where this build
-// has it and this machine runs it) with the fastest exp and sincos lanes,
-// the portable sums with every other variant of the lanes this machine runs,
-// and with the scalar functions.
-std::vector<Kernels> kernels_here() {
-  const ExactMathKernels fastest = fastest_exact_math();
-  std::vector<Kernels> kernels = {
-      {std::string("portable sums, ") + one_at_a_time.name, sum_lanes_portable, one_at_a_time},
-      {std::string("portable sums, ") + fastest.name, sum_lanes_portable, fastest}};
-  for (const ExactMathKernels& maths : exact_math_kernels_here()) {
+// Each lane sums variant this machine runs with the fastest exp and sincos
+// lanes, the portable sums with every other variant of the lanes this
+// machine runs, and with the scalar functions.
+std::vector<VariantPair> variant_pairs_here() {
+  const ExactMathVariant fastest = fastest_exact_math();
+  std::vector<VariantPair> pairs = {
+      {std::string("portable sums, ") + one_at_a_time.name, sum_lanes_portable, one_at_a_time}};
+  for (const ExactMathVariant& maths : exact_math_variants_here()) {
     if (std::string(maths.name) != fastest.name) {
-      kernels.push_back({std::string("portable sums, ") + maths.name, sum_lanes_portable, maths});
+      pairs.push_back({std::string("portable sums, ") + maths.name, sum_lanes_portable, maths});
     }
   }
-  if (const SumLanes avx = avx_sum_lanes_here()) {
-    kernels.push_back({std::string("avx sums, ") + fastest.name, avx, fastest});
+  for (const LaneSumsVariant& sums : lane_sums_variants_here()) {
+    pairs.push_back({std::string(sums.name) + " sums, " + fastest.name, sums.sum_lanes, fastest});
   }
-  if (const SumLanes avx512 = avx512_sum_lanes_here()) {
-    kernels.push_back({std::string("avx512 sums, ") + fastest.name, avx512, fastest});
-  }
-  return kernels;
+  return pairs;
 }
 
-// The fast path must not only agree on average: for every kernel, every
+// The fast path must not only agree on average: for every pair, every
 // column and every computed band, the bits of analyse_bands.
 struct Columns {
   std::int32_t first_center;
@@ -97,18 +94,18 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
   };
   BandMagnitudes untouched;
   untouched.fill(-1.0);
-  for (const Kernels& kernel : kernels_here()) {
-    SCOPED_TRACE(kernel.name);
+  for (const VariantPair& pair : variant_pairs_here()) {
+    SCOPED_TRACE(pair.name);
     std::vector<BandMagnitudes> fast(centers.size(), untouched);
-    BandColumnsRequest with_kernel = request;
-    with_kernel.sum_lanes = kernel.sum_lanes;
-    with_kernel.maths = kernel.maths;
-    with_kernel.tile_rows = tile_rows;
-    analyse_band_columns(with_kernel, fast.data());
+    BandColumnsRequest with_variants = request;
+    with_variants.sum_lanes = pair.sum_lanes;
+    with_variants.maths = pair.maths;
+    with_variants.tile_rows = tile_rows;
+    analyse_band_columns(with_variants, fast.data());
     expect_direct_bits(fast);
   }
   if (tile_rows == default_tile_rows) {
-    SCOPED_TRACE("the kernels the program takes, as it calls the analysis");
+    SCOPED_TRACE("the variants the program takes, as it calls the analysis");
     std::vector<BandMagnitudes> fast(centers.size(), untouched);
     analyse_band_columns(request, fast.data());
     expect_direct_bits(fast);
@@ -165,21 +162,25 @@ TEST(BandColumns, SameBitsForShortStretchesDegenerateRatesAndOddColumnSteps) {
   }
 }
 
-// The kernel the program sums with is one of those every test here checks
-// bit for bit, and the widest offered: AVX-512, then AVX, then plain C++.
-// Builds without the x86 kernels offer neither. (Whether the system's
-// answers about the processor are right is the platform's tests' business.)
-TEST(BandColumns, TheProgramsKernelIsTheWidestOfThoseChecked) {
-  const SumLanes avx512 = avx512_sum_lanes_here();
-  const SumLanes avx = avx_sum_lanes_here();
-#if !defined(TONMIRA_X86_KERNELS)
-  EXPECT_EQ(avx512, nullptr);
-  EXPECT_EQ(avx, nullptr);
+// The lane sums are listed slowest first, each variant once, from the
+// portable one; builds without the x86 code offer only that one; the
+// program takes the last, the fastest, which every test here checks bit for
+// bit. (That the system's answers about the processor are right is the
+// platform's tests' business.)
+TEST(BandColumns, LaneSumsSlowestFirstFromThePortableAndTheFastestChosen) {
+  std::vector<std::string> listed;
+  for (const LaneSumsVariant& variant : lane_sums_variants_here())
+    listed.emplace_back(variant.name);
+  ASSERT_FALSE(listed.empty());
+  expect_listed_slowest_first(listed, {"portable", "avx", "avx512"});
+#if !defined(TONMIRA_X86_64)
+  EXPECT_EQ(listed.size(), 1u) << "a build without the x86 code offers only the portable one";
 #endif
-  const SumLanes expected = avx512 ? avx512 : avx ? avx : sum_lanes_portable;
-  EXPECT_EQ(fastest_sum_lanes(), expected);
+  const SumLanes fastest = fastest_lane_sums().sum_lanes;
+  EXPECT_EQ(fastest, lane_sums_variants_here().back().sum_lanes);
   bool checked = false;
-  for (const Kernels& kernels : kernels_here()) checked = checked || kernels.sum_lanes == expected;
+  for (const VariantPair& pair : variant_pairs_here())
+    checked = checked || pair.sum_lanes == fastest;
   EXPECT_TRUE(checked);
 }
 

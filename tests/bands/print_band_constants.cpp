@@ -1,4 +1,4 @@
-// Prints the band bank's constants as analysis/band_bank.h holds them, from
+// Prints the band bank's constants as analysis/include/band_bank.h holds them, from
 // MPFR's correctly rounded values: f(b) = RN(RN(2^RN(b * 25 / 1200)) * 110)
 // for the 240 bands (pow correctly rounded at its double argument, then the
 // double product), and RN(ln RN(0.01)).

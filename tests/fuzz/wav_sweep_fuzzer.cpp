@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +24,7 @@ namespace {
 
 constexpr int width = picture_width;
 constexpr int height = picture_height;
-constexpr int cell_width = 8;
+constexpr int cell_width = sweep_column_pixels;
 constexpr std::int32_t max_sample_rate = 1000;
 
 // The folder every input is written to as "a.wav", in $TMPDIR or /tmp. The
@@ -86,11 +85,9 @@ bool fold_sample_rate(std::string& bytes) {
   return false;
 }
 
-// The columns a sweep at this rate draws: ceil(W / 64), W = 2 trunc(sr * 0.02322).
+// The columns a sweep at this rate draws.
 int drawn_cells(std::int32_t sample_rate) {
-  const auto half = static_cast<std::int32_t>(sample_rate * 0.02322);
-  if (half <= 0) return 0;
-  return std::min((2 * half + 63) / 64, (width + cell_width - 1) / cell_width);
+  return sweep_column_count(2 * sweep_half_stretch(sample_rate), width);
 }
 
 // Row 0 stays white; every cell this input drew is white or a sweep colour.

@@ -124,26 +124,20 @@ TEST(ExactMathTables, ReductionConstantsSplitTheStep) {
 // below; that the system's answers about the processor are right, by the
 // platform's tests.)
 TEST(ExactMathVariants, SlowestFirstFromThePortableAndTheFastestChosen) {
-  const std::vector<std::string> by_speed{"portable", "sse2", "avx", "avx2-fma", "avx512"};
   std::vector<std::string> listed;
-  for (const ExactMathKernels& kernel : exact_math_kernels_here()) listed.emplace_back(kernel.name);
+  for (const ExactMathVariant& variant : exact_math_variants_here())
+    listed.emplace_back(variant.name);
   ASSERT_FALSE(listed.empty());
-  EXPECT_EQ(listed.front(), "portable");
-  auto previous = by_speed.begin();
-  for (std::size_t i = 1; i < listed.size(); ++i) {
-    const auto at = std::find(previous + 1, by_speed.end(), listed[i]);
-    EXPECT_NE(at, by_speed.end()) << listed[i] << " is unknown, repeated or out of order";
-    if (at != by_speed.end()) previous = at;
-  }
-#if defined(TONMIRA_X86_KERNELS)
+  expect_listed_slowest_first(listed, {"portable", "sse2", "avx", "avx2-fma", "avx512"});
+#if defined(TONMIRA_X86_64)
   ASSERT_GE(listed.size(), 2u);
   EXPECT_EQ(listed[1], "sse2");
 #else
-  EXPECT_EQ(listed.size(), 1u) << "a build without the x86 kernels offers only the portable one";
+  EXPECT_EQ(listed.size(), 1u) << "a build without the x86 code offers only the portable one";
 #endif
   EXPECT_EQ(std::string(fastest_exact_math().name), listed.back());
-  EXPECT_EQ(fastest_exact_math().exp, exact_math_kernels_here().back().exp);
-  EXPECT_EQ(fastest_exact_math().sincos, exact_math_kernels_here().back().sincos);
+  EXPECT_EQ(fastest_exact_math().exp, exact_math_variants_here().back().exp);
+  EXPECT_EQ(fastest_exact_math().sincos, exact_math_variants_here().back().sincos);
 }
 
 // Arguments that reach every branch: the domains, their edges, tiny values
@@ -209,16 +203,16 @@ TEST(ExactMathVariants, EveryVariantGivesThePortableBits) {
   std::vector<double> exp_expected(xe.size()), sin_expected(xs.size()), cos_expected(xs.size());
   exp_lanes_portable(xe.data(), exp_expected.data(), ne);
   sincos_lanes_portable(xs.data(), sin_expected.data(), cos_expected.data(), ns);
-  const std::vector<ExactMathKernels> kernels = exact_math_kernels_here();
-  ASSERT_FALSE(kernels.empty());
-  EXPECT_STREQ(kernels.back().name, fastest_exact_math().name);
-  for (const ExactMathKernels& kernel : kernels) {
-    SCOPED_TRACE(kernel.name);
+  const std::vector<ExactMathVariant>& variants = exact_math_variants_here();
+  ASSERT_FALSE(variants.empty());
+  EXPECT_STREQ(variants.back().name, fastest_exact_math().name);
+  for (const ExactMathVariant& variant : variants) {
+    SCOPED_TRACE(variant.name);
     // Every count up to 19, so that each vector width's tail is run.
     for (int count = 0; count <= 19; ++count) {
       std::vector<double> y(count + 1, 7.0), s(count + 1, 7.0), c(count + 1, 7.0);
-      kernel.exp(xe.data(), y.data(), count);
-      kernel.sincos(xs.data(), s.data(), c.data(), count);
+      variant.exp(xe.data(), y.data(), count);
+      variant.sincos(xs.data(), s.data(), c.data(), count);
       for (int i = 0; i < count; ++i) {
         EXPECT_TRUE(same_bits(y[i], exp_expected[i])) << count << " lanes, lane " << i;
         EXPECT_TRUE(same_bits(s[i], sin_expected[i])) << count << " lanes, lane " << i;
@@ -230,8 +224,8 @@ TEST(ExactMathVariants, EveryVariantGivesThePortableBits) {
     }
     // All of them, the exp in place.
     std::vector<double> y = xe, s(xs.size()), c(xs.size());
-    kernel.exp(y.data(), y.data(), ne);
-    kernel.sincos(xs.data(), s.data(), c.data(), ns);
+    variant.exp(y.data(), y.data(), ne);
+    variant.sincos(xs.data(), s.data(), c.data(), ns);
     int differing = 0;
     for (int i = 0; i < ne; ++i) differing += !same_bits(y[i], exp_expected[i]);
     for (int i = 0; i < ns; ++i) {

@@ -13,7 +13,7 @@ namespace {
 // `linux_flag`, as far as this test can know. Linux lists a flag only where
 // programs can use it (it hides AVX and AVX-512 when the system does not
 // save their registers), as Windows reports features. A build without the
-// x86 kernels must say "no" whatever the file lists. Where the file does not
+// x86 code must say "no" whatever the file lists. Where the file does not
 // describe the processor the test runs on (under an emulator it describes
 // the host), the test says so and expects only what holds everywhere.
 struct Expectation {
@@ -30,7 +30,7 @@ void note_once(const char* text) {
 Expectation expected_for(const std::string& linux_flag) {
   // Every x86-64 processor has SSE2: an x86 flags line lists it.
   const bool file_describes_x86 = linux_lists_cpu_flag("sse2");
-#if defined(TONMIRA_AVX_KERNEL)
+#if defined(TONMIRA_X86_64)
   if (!file_describes_x86) {
     note_once(
         "/proc/cpuinfo lists no x86 flags for this x86-64 build (an emulator on another "
@@ -41,7 +41,7 @@ Expectation expected_for(const std::string& linux_flag) {
 #else
   if (file_describes_x86) {
     note_once(
-        "/proc/cpuinfo lists x86 flags for this build without the x86 kernels: it describes "
+        "/proc/cpuinfo lists x86 flags for this build without the x86 code: it describes "
         "the host of an emulator, not the processor the test runs on; checked that every x86 "
         "feature is absent whatever it lists");
   }

@@ -82,7 +82,7 @@ void ExactMathCheck::exp(const ExpCases& cases, ExpCases& undecided) {
 
   for (std::size_t i = 0; i < x.size(); ++i) got[i] = exact_exp(x[i]);
   compare("exact_exp", x, got, expected);
-  for (const ExactMathKernels& variant : exact_math_kernels_here()) {
+  for (const ExactMathVariant& variant : exact_math_variants_here()) {
     std::fill(got.begin(), got.end(), 0.0);
     in_runs(x.size(), [&](std::size_t start, int count) {
       variant.exp(x.data() + start, got.data() + start, count);
@@ -118,7 +118,7 @@ void ExactMathCheck::sincos(const SincosCases& cases, SincosCases& undecided) {
   for (std::size_t i = 0; i < x.size(); ++i) exact_sincos(x[i], got_sine[i], got_cosine[i]);
   compare("exact_sincos sin", x, got_sine, sine);
   compare("exact_sincos cos", x, got_cosine, cosine);
-  for (const ExactMathKernels& variant : exact_math_kernels_here()) {
+  for (const ExactMathVariant& variant : exact_math_variants_here()) {
     std::fill(got_sine.begin(), got_sine.end(), 0.0);
     std::fill(got_cosine.begin(), got_cosine.end(), 0.0);
     in_runs(x.size(), [&](std::size_t start, int count) {

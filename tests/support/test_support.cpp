@@ -98,3 +98,15 @@ bool is_defined_picture(const std::vector<COLORREF>& pixels) {
   }
   return true;
 }
+
+void expect_listed_slowest_first(const std::vector<std::string>& listed,
+                                 const std::vector<std::string>& by_speed) {
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front(), "portable");
+  auto previous = by_speed.begin();
+  for (std::size_t i = 1; i < listed.size(); ++i) {
+    const auto at = std::find(previous + 1, by_speed.end(), listed[i]);
+    EXPECT_NE(at, by_speed.end()) << listed[i] << " is unknown, repeated or out of order";
+    if (at != by_speed.end()) previous = at;
+  }
+}

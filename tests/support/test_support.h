@@ -63,6 +63,11 @@ bool is_white_or_sweep_colour(COLORREF colour);
 // Every pixel white or a colour the sweep can draw, and row 0 white.
 bool is_defined_picture(const std::vector<COLORREF>& pixels);
 
+// The variants a dispatch lists, by name: the portable one first, then each
+// at most once, in the order of `by_speed` (every known name, slowest first).
+void expect_listed_slowest_first(const std::vector<std::string>& listed,
+                                 const std::vector<std::string>& by_speed);
+
 // Whether /proc/cpuinfo lists this CPU flag. Linux lists one only where it
 // lets programs use it: for AVX, where it saves the YMM registers too.
 // False where there is no /proc/cpuinfo.

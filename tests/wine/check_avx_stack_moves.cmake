@@ -5,7 +5,7 @@
 # (GCC bug 54412) would crash there. A function that realigns its stack
 # pointer itself (and $-32 or $-64, %rsp, as clang does) may use aligned moves
 # of up to that width relative to %rsp. Fails too if the program has no AVX
-# code at all, so the scan cannot pass by missing the kernel.
+# code at all, so the scan cannot pass by missing the variants.
 # Usage: cmake -DOBJDUMP=... -DPROGRAM=... -P check_avx_stack_moves.cmake
 execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${PROGRAM}
                 OUTPUT_VARIABLE code RESULT_VARIABLE result)
@@ -46,7 +46,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 if(ymm_count EQUAL 0)
-  message(FATAL_ERROR "no AVX (ymm) instructions in ${PROGRAM}: the AVX kernel is not built in")
+  message(FATAL_ERROR "no AVX (ymm) instructions in ${PROGRAM}: the AVX variants are not built in")
 endif()
 message(STATUS "${ymm_count} instructions use ymm or zmm registers")
 if(aligned_stack_moves)

@@ -1,5 +1,5 @@
-# Fails unless PROGRAM imports only DLLs every Windows has: the kernel, the
-# window manager and GDI, and the C runtime (msvcrt, or the UCRT with its
+# Fails unless PROGRAM imports only DLLs every Windows has: kernel32, user32
+# and gdi32, and the C runtime (msvcrt, or the UCRT with its
 # api-ms-win-* forwarders). A DLL of MinGW's own (libstdc++-6, libgcc_s_seh-1,
 # libwinpthread-1) is missing outside a MinGW shell and the program would
 # not start.

@@ -24,15 +24,17 @@ void exact_sincos(double x, double& sine, double& cosine);
 using ExpLanes = void (*)(const double* x, double* result, int count);
 using SincosLanes = void (*)(const double* x, double* sine, double* cosine, int count);
 
-struct ExactMathKernels {
+// A variant: the lanes for one instruction set.
+struct ExactMathVariant {
   const char* name;  // "portable", "sse2", "avx", "avx2-fma", "avx512"
   ExpLanes exp;
   SincosLanes sincos;
 };
 
-// The fastest variant that runs here; the processor is asked once.
-ExactMathKernels fastest_exact_math();
+// The fastest variant that runs here, the last of exact_math_variants_here().
+ExactMathVariant fastest_exact_math();
 
 // Every variant this build has and this processor runs, slowest first (the
-// portable one always, the fastest last): for the tests and benchmarks.
-std::vector<ExactMathKernels> exact_math_kernels_here();
+// portable one always, the fastest last), listed once: the processor is
+// asked on the first call.
+const std::vector<ExactMathVariant>& exact_math_variants_here();

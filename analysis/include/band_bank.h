@@ -17,7 +17,7 @@ inline constexpr double two_pi = 2.0 * std::numbers::pi;
 // f(i) = 2^(i * 25 / 1200) * 110 Hz, as the doubles
 // RN(RN(2^RN(i * 25 / 1200)) * 110): the power correctly rounded at its double
 // argument, then the double product. Constants, so that no run calls pow;
-// printed by tests/print_band_constants (MPFR), and a test checks them.
+// printed by tests/bands/print_band_constants.cpp (MPFR), and a test checks them.
 // clang-format off
 inline constexpr double band_frequencies_hz[BAND_COUNT] = {
     0x1.b8p+6,              0x1.be6662f3750dbp+6,   0x1.c4e49a9b84b7fp+6,   0x1.cb7affb4ce392p+6,

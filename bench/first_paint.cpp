@@ -34,17 +34,6 @@ struct Case {
   std::vector<double> times_ms;
 };
 
-// Each pixel an s x s block.
-Pixels scaled(const Pixels& picture, int s) {
-  Pixels out;
-  for (int y = 0; y < picture_height * s; ++y) {
-    for (int x = 0; x < picture_width * s; ++x) {
-      out.push_back(picture[static_cast<std::size_t>(y / s) * picture_width + x / s]);
-    }
-  }
-  return out;
-}
-
 Pixels bare_picture() {
   Pixels pixels;
   for (int y = 0; y < picture_height; ++y) {
@@ -120,11 +109,12 @@ int main(int argc, char** argv) {
   std::vector<Case> cases;
   for (const int s : scales) {
     const std::string at = scale > 1 ? " at " + std::to_string(s) : "";
-    expected.push_back(scaled(bare_pixels, s));
+    expected.push_back(scale_pixels(bare_pixels, picture_width, picture_height, s));
     cases.push_back(
         {"bare window" + at, s, start_of(bare, bare_window_name, empty, expected.back(), s), {}});
     cases.back().start.arguments = {std::to_string(s)};
-    for (const Picture& picture : pictures) expected.push_back(scaled(picture.pixels, s));
+    for (const Picture& picture : pictures)
+      expected.push_back(scale_pixels(picture.pixels, picture_width, picture_height, s));
     for (std::size_t i = 0; i < programs.size(); ++i) {
       const std::string tag = programs.size() > 1 ? " #" + std::to_string(i + 1) : "";
       for (std::size_t p = 0; p < std::size(pictures); ++p) {

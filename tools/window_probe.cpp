@@ -190,6 +190,18 @@ Window wait_for_window(Display* display, const std::string& name, std::chrono::m
   }
 }
 
+Pixels scale_pixels(const Pixels& picture, int width, int height, int s) {
+  Pixels out;
+  out.reserve(picture.size() * static_cast<std::size_t>(s) * static_cast<std::size_t>(s));
+  for (int y = 0; y < height * s; ++y) {
+    for (int x = 0; x < width * s; ++x) {
+      out.push_back(picture[static_cast<std::size_t>(y / s) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x / s)]);
+    }
+  }
+  return out;
+}
+
 Pixels read_window(Display* display, Window window, int width, int height) {
   Pixels pixels;
   XWindowAttributes attributes;

@@ -59,6 +59,9 @@ Window wait_for_window(Display* display, const std::string& name, std::chrono::m
 // scaled to 0..255 from the levels of the window's visual.
 Pixels read_window(Display* display, Window window, int width, int height);
 
+// A width x height picture shown at scale s: each pixel an s x s block.
+Pixels scale_pixels(const Pixels& picture, int width, int height, int s);
+
 // Polls until the window shows `expected` (true) or the timeout passes.
 bool wait_for_pixels(Display* display, Window window, int width, int height, const Pixels& expected,
                      std::chrono::milliseconds timeout,

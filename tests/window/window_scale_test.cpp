@@ -24,17 +24,6 @@ using namespace std::chrono_literals;
 // Wide enough for every scale up to 4: 4 * 265 x 4 * 270 fits, 5 * 270 does not.
 constexpr char large_screen[] = "1920x1200x24";
 
-// The picture with each pixel an s x s block.
-Pixels scaled(const Pixels& picture, int s) {
-  Pixels out;
-  for (int y = 0; y < picture_height * s; ++y) {
-    for (int x = 0; x < picture_width * s; ++x) {
-      out.push_back(picture[static_cast<std::size_t>(y / s) * picture_width + x / s]);
-    }
-  }
-  return out;
-}
-
 Bytes recording() {
   std::vector<float> samples = sine(330.0, 0.05, 44100, 8192);
   samples[4096 + 300] = 0.9f;
@@ -92,7 +81,7 @@ class ScaledProgram {
 
   bool shows(const Pixels& picture, int s) const {
     return wait_for_pixels(display_, window_, picture_width * s, picture_height * s,
-                           scaled(picture, s), 10s);
+                           scale_pixels(picture, picture_width, picture_height, s), 10s);
   }
 
   // Asks the window to close as a window manager would; the exit status, or -1.

@@ -71,7 +71,8 @@ interleaved_cold_sweeps() {
 }
 
 # Builds revision $1's cold_sweep and program in a worktree of its own in
-# folder $2: the source in $2/source, the build in $2/build.
+# folder $2: the source in $2/source, the build in $2/build. Configured by
+# hand, not by preset: revisions before the presets have none.
 build_revision() {
   git worktree add --quiet --detach "$2/source" "$1"
   cmake -S "$2/source" -B "$2/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=OFF \

@@ -2,7 +2,8 @@
 // display connection they share. Messages come in Windows' order: posted
 // messages first, then the quit message, and WM_PAINT only when nothing else
 // is pending. What a paint copies to the window's DC is kept there until the
-// paint ends; EndPaint then converts it to the screen's pixels and sends it.
+// paint ends; EndPaint then has it converted to the screen's pixels, a band
+// of rows at a time (x_visual.cpp), and sends each band.
 // On a desktop that asks programs to scale themselves, the program still
 // sees a 96-DPI desktop: its client area and every copy are in its own
 // pixels, and the X window shows each of them as a scale x scale block.

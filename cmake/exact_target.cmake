@@ -6,8 +6,9 @@
 # predefined macros, whether this build keeps it; anything else would give
 # other pixels without a word. Sets TONMIRA_X86_64.
 #
-# Accepted, each with double-precision hardware and a fused multiply-add that
-# only contraction would use:
+# Accepted, each with double-precision hardware (and, but for x86-64's
+# baseline and armhf's VFPv3, a fused multiply-add that only contraction
+# would use):
 #   x86_64   SSE2 (the ABI's floating point; x87 only for long double)
 #   aarch64  the FPU of every ARMv8-A processor
 #   ppc64le  the FPU of every POWER8 or later (ELFv2, hard float)
@@ -94,8 +95,9 @@ elseif(target_arch MATCHES "^(ppc64le|powerpc64le)$")
 #error soft float
 #endif")
 elseif(target_arch STREQUAL "s390x")
+  # -msoft-float defines no macro of its own: it drops the hardware FMA and IEC 559.
   require_exact_property(TONMIRA_S390_HARD_FLOAT "a soft-float ABI" "
-#if defined(__s390_soft_float__) || defined(__SOFTFP__)
+#if !defined(__FP_FAST_FMA) || !defined(__STDC_IEC_559__)
 #error soft float
 #endif")
 elseif(TONMIRA_X86_64)

@@ -2,7 +2,7 @@
 // d = 0 .. M at one rate: x = -u^2 / 2 and theta = 2 pi u with
 // u = (d / sr) / T): each exact variant this processor runs, against the C
 // library's exp and sincos.
-//   build/bench/exact_math_bench --benchmark_counters_tabular=true
+//   build-dev/bench/exact_math_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <math.h>

@@ -26,7 +26,7 @@ case "${1:-}" in
   --against) [ $# -ge 2 ] && [ -d "$2" ] || usage ;;
   *) usage ;;
 esac
-scripts/install-deps.sh test  # the benchmarks are built in the test build, build/
+scripts/install-deps.sh test  # the benchmarks are built in the test build, build-dev/
 
 # Cold sweeps of each "LABEL=COMMAND" once a round, the order turning by one
 # each round; each label's median in ms and its ratio to the first label's,
@@ -69,39 +69,39 @@ if [ "${1:-}" = "--against" ]; then
   before=$2
   rounds=${3:-41}
   shift $(($# < 3 ? $# : 3))
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=ON -DTONMIRA_BENCH=ON >/dev/null
-  cmake --build build -j "$(nproc)" --target cold_sweep first_paint bare_window tonmira_scope
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev -j "$(nproc)" --target cold_sweep first_paint bare_window tonmira_scope
   cmake --build "$before" -j "$(nproc)" --target cold_sweep tonmira_scope
   echo "cold sweep, medians of $rounds interleaved fresh processes (load: $(cut -d' ' -f1-3 /proc/loadavg)):"
   for rate in 44100 192000; do
-    sweeps=("before=$before/bench/cold_sweep" "after=build/bench/cold_sweep")
-    for lanes in "$@"; do sweeps+=("after, $lanes lanes=build/bench/cold_sweep $lanes"); done
+    sweeps=("before=$before/bench/cold_sweep" "after=build-dev/bench/cold_sweep")
+    for lanes in "$@"; do sweeps+=("after, $lanes lanes=build-dev/bench/cold_sweep $lanes"); done
     interleaved_cold_sweeps "$rate" "$rounds" "${sweeps[@]}"
   done
-  build/bench/first_paint build/bench/bare_window 21 "$before/app/tonmira_scope" \
-    build/app/tonmira_scope
+  build-dev/bench/first_paint build-dev/bench/bare_window 21 "$before/app/tonmira_scope" \
+    build-dev/app/tonmira_scope
   echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=ON -DTONMIRA_BENCH=ON >/dev/null
-cmake --build build -j "$(nproc)" --target sweep_bench cold_sweep first_paint bare_window \
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$(nproc)" --target sweep_bench cold_sweep first_paint bare_window \
   startup_by_length huge_rate_bench tonmira_scope
 
-build/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
+build-dev/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
   grep -E "median|direct/fast|^Run|CPU"
 
 echo "single cold sweep, and its floor (the terms' exp, sin and cos alone), medians of 11 fresh processes:"
 for rate in 44100 48000 96000 192000; do
   printf "  %6d Hz: %s ms, terms alone %s ms\n" "$rate" \
-    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate"; done | cut -d' ' -f1 | sort -n | sed -n 6p)" \
-    "$(for _ in $(seq 11); do build/bench/cold_sweep "$rate" terms; done | cut -d' ' -f1 | sort -n | sed -n 6p)"
+    "$(for _ in $(seq 11); do build-dev/bench/cold_sweep "$rate"; done | cut -d' ' -f1 | sort -n | sed -n 6p)" \
+    "$(for _ in $(seq 11); do build-dev/bench/cold_sweep "$rate" terms; done | cut -d' ' -f1 | sort -n | sed -n 6p)"
 done
 
-build/bench/first_paint build/bench/bare_window 21 build/app/tonmira_scope
+build-dev/bench/first_paint build-dev/bench/bare_window 21 build-dev/app/tonmira_scope
 
-build/bench/startup_by_length build/app/tonmira_scope 9
+build-dev/bench/startup_by_length build-dev/app/tonmira_scope 9
 
 echo "largest rate (2^31 - 1 Hz): time per summed term over 8, 40 and 64 MB and the longest stretch:"
-build/bench/huge_rate_bench --benchmark_filter='MB:(8|40|64)/' --benchmark_repetitions=5 \
+build-dev/bench/huge_rate_bench --benchmark_filter='MB:(8|40|64)/' --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true | grep median
-build/bench/huge_rate_bench --benchmark_filter='MB:0/' | grep BM_
+build-dev/bench/huge_rate_bench --benchmark_filter='MB:0/' | grep BM_

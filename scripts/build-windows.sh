@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows program on Linux, with warnings as errors:
+# Builds the Windows program on Linux, with warnings as errors (the presets
+# windows-gcc and windows-clang):
 #   scripts/build-windows.sh            MinGW-GCC: build-windows-gcc/app/tonmira_scope.exe
 #   scripts/build-windows.sh clang      clang for x86_64-w64-mingw32 with lld:
 #                                       build-windows-clang/app/tonmira_scope.exe
@@ -14,22 +15,18 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
 
 targets=()
-options=()
 if [ "${1:-}" = --program-only ]; then
   targets=(--target tonmira_scope)
-  options=(-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
   shift
 fi
 for compiler in "${@:-gcc}"; do
   case "$compiler" in
-    gcc) toolchain=cmake/mingw-gcc.cmake ;;
-    clang) toolchain=cmake/clang-mingw.cmake ;;
+    gcc | clang) ;;
     *) echo "usage: $0 [--program-only] [gcc] [clang]" >&2; exit 2 ;;
   esac
   echo "== Windows build ($compiler)"
   SECONDS=0
-  cmake -S . -B "build-windows-$compiler" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON "${options[@]}" >/dev/null
-  cmake --build "build-windows-$compiler" -j "$(nproc)" "${targets[@]}"
+  cmake --preset "windows-$compiler" >/dev/null
+  cmake --build --preset "windows-$compiler" -j "$(nproc)" "${targets[@]}"
   echo "built build-windows-$compiler/app/tonmira_scope.exe in ${SECONDS} s"
 done

@@ -10,9 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DTONMIRA_SANITIZE=ON -DTONMIRA_BENCH=OFF >/dev/null
-cmake --build build-sanitize -j "$(nproc)" --target wav_sweep_fuzzer write_fuzz_seeds
+# The sanitize preset's tree, which scripts/test.sh tests.
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$(nproc)" --target wav_sweep_fuzzer write_fuzz_seeds
 
 findings=$PWD/build-sanitize/fuzz-findings  # absolute: inputs run in a scratch folder
 log=build-sanitize/fuzz.log

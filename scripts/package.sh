@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Makes the packages, in dist/:
-#   tonmira-scope_VERSION_ARCH.deb   the Linux program from build/
+#   tonmira-scope_VERSION_ARCH.deb   the Linux program from build-dev/
 #   tonmira-scope_VERSION_arm64.deb  the AArch64 program from build-aarch64/
 #   tonmira_scope-VERSION-win64.zip  the Windows program from build-windows-gcc/
 #                                    (MinGW-GCC)
-# These are the builds scripts/test.sh tests, made here with the same
-# options if they are not there yet; the packages hold their programs
-# stripped. scripts/test-packages.sh checks the packages.
+# These are the builds scripts/test.sh tests, made here from the same
+# presets (dev, aarch64, windows-gcc) if they are not there yet; the
+# packages hold their programs stripped. scripts/test-packages.sh checks the packages.
 #   scripts/package.sh                 builds the trees whole (tests too)
 #   scripts/package.sh --program-only  builds only what the packages hold
-#                                      (and cpack builds nothing more)
+#                                      (and cpack builds nothing more: the
+#                                      presets of packaged trees skip the
+#                                      install's dependency on everything)
 # The packages are reproducible: the same commit gives the same bytes in any
 # folder, at any time, umask and time zone (scripts/check-reproducible.sh
 # checks it). Their date is SOURCE_DATE_EPOCH, the last commit's time unless
@@ -18,13 +20,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 program_only=()
 targets=()
-options=()
 case "${1:-}" in
   "") ;;
   --program-only)
     program_only=(--program-only)
     targets=(--target tonmira_scope)
-    options=(-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
     ;;
   *) echo "usage: scripts/package.sh [--program-only]" >&2; exit 2 ;;
 esac
@@ -36,15 +36,14 @@ export SOURCE_DATE_EPOCH
 umask 022
 
 echo "== Linux build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON -DTONMIRA_TESTS=ON \
-  -DTONMIRA_BENCH=ON "${options[@]}" >/dev/null
-cmake --build build -j "$(nproc)" "${targets[@]}"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$(nproc)" "${targets[@]}"
 scripts/build-windows.sh "${program_only[@]}" gcc
 scripts/build-aarch64.sh "${program_only[@]}"
 
 rm -rf dist
 mkdir dist
-for tree in build build-aarch64 build-windows-gcc; do
+for tree in build-dev build-aarch64 build-windows-gcc; do
   echo "== packing $tree"
   rm -rf "$tree/packages"
   cpack --config "$tree/CPackConfig.cmake" -B "$PWD/$tree/packages"

@@ -7,14 +7,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh demo  # the compiler, CMake, Xlib and Xvfb
 
-# Only the program and the demo tools: no tests, no benchmarks, nothing they need.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=OFF -DTONMIRA_BENCH=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target tonmira_scope make_demo_wav demo_snapshot
+# The default preset (build-default/): the program and the demo tools, no
+# tests, no benchmarks, nothing they need.
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target tonmira_scope make_demo_wav demo_snapshot
 mkdir -p demo
-[ -f demo/a.wav ] || build/tools/make_demo_wav demo/a.wav
+[ -f demo/a.wav ] || build-default/tools/make_demo_wav demo/a.wav
 
 if [ -n "${DISPLAY:-}" ]; then
-  cd demo && exec ../build/app/tonmira_scope
+  cd demo && exec ../build-default/app/tonmira_scope
 fi
-build/tools/demo_snapshot "$PWD/build/app/tonmira_scope" "$PWD/demo" "$PWD/demo/tonmira_scope.png"
+build-default/tools/demo_snapshot "$PWD/build-default/app/tonmira_scope" "$PWD/demo" \
+  "$PWD/demo/tonmira_scope.png"
 echo "No display here: the program ran on Xvfb; its window is saved in demo/tonmira_scope.png"

@@ -6,7 +6,7 @@
 # - the bit-identity check: the picture the AArch64 build draws of each
 #   recording tools/identity_recordings writes (every signal and rate of the
 #   bit-identity table, one recording of each encoding family) against the
-#   x86-64 build's (build/), byte for byte; each must differ from the
+#   x86-64 build's (build-dev/), byte for byte; each must differ from the
 #   picture of no recording, or the recording was never decoded.
 # The slow suites (the bit-identity table over every kernel, the maths
 # against MPFR) take about 40 minutes emulated and run natively only.
@@ -18,9 +18,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh aarch64
 
 echo "== x86-64 tools"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON -DTONMIRA_TESTS=ON \
-  -DTONMIRA_BENCH=ON >/dev/null
-cmake --build build -j "$(nproc)" --target identity_recordings headless_snapshot
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$(nproc)" --target identity_recordings headless_snapshot
 scripts/build-aarch64.sh
 
 echo "== AArch64 tests under qemu-aarch64 (all but slow)"
@@ -31,11 +30,11 @@ echo "== AArch64 pictures against x86-64 pictures"
 folder=build-aarch64/identity
 rm -rf "$folder"
 mkdir -p "$folder/no-recording"
-build/tools/headless_snapshot "$folder/no-recording" "$folder/no-recording/x86-64.png"
-mapfile -t names < <(build/tools/identity_recordings "$folder")
+build-dev/tools/headless_snapshot "$folder/no-recording" "$folder/no-recording/x86-64.png"
+mapfile -t names < <(build-dev/tools/identity_recordings "$folder")
 compare() {  # NAME: prints "identical NAME" or what went wrong
   local name=$1 here="$folder/$1"
-  build/tools/headless_snapshot "$here" "$here/x86-64.png" &&
+  build-dev/tools/headless_snapshot "$here" "$here/x86-64.png" &&
     qemu-aarch64 build-aarch64/tools/headless_snapshot "$here" "$here/aarch64.png" ||
     { echo "FAILED $name: a snapshot failed"; return; }
   if ! cmp -s "$here/x86-64.png" "$here/aarch64.png"; then

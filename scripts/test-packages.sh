@@ -11,14 +11,14 @@
 #   depends on libx11 and the C and C++ runtimes; unpacked into a temporary
 #   root (dpkg-deb -x), its manual page renders without warnings, its
 #   README's links all lead to files, and its program shows on a private
-#   Xvfb server exactly the picture build/ draws headless of the demo
+#   Xvfb server exactly the picture build-dev/ draws headless of the demo
 #   recording;
-# - cmake --install of build/ into a temporary prefix holds the same and the
+# - cmake --install of build-dev/ into a temporary prefix holds the same and the
 #   licence, and its README's links work;
 # - the .zip holds exactly tonmira_scope.exe, README.md with the files it
 #   links to, and LICENSE.txt; the .exe imports only system DLLs and says
 #   what it is (version resource and manifest).
-# Needs build/ (its tools). Ends with one line: what was checked.
+# Needs build-dev/ (its tools; the dev preset). Ends with one line: what was checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 host_arch=$(dpkg --print-architecture)
@@ -50,7 +50,7 @@ expect_files() {  # FOLDER, then the files it must hold, and nothing else
 deb=$(only_file "tonmira-scope_*_$arch.deb")
 [ "$arch" != "$host_arch" ] || zip=$(only_file 'tonmira_scope-*-win64.zip')
 for tool in make_demo_wav demo_snapshot headless_snapshot; do
-  [ -x "build/tools/$tool" ] || fail "build/tools/$tool is missing (build build/ first)"
+  [ -x "build-dev/tools/$tool" ] || fail "build-dev/tools/$tool is missing (build the dev preset first)"
 done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -121,13 +121,13 @@ grep -qx 'License: Expat' "$root/usr/share/doc/tonmira-scope/copyright" || fail 
 echo "== the installed program on the demo recording"
 demo="$scratch/demo"
 mkdir "$demo"
-build/tools/make_demo_wav "$demo/a.wav"
-build/tools/headless_snapshot "$demo" "$scratch/headless.png"
-build/tools/demo_snapshot "${launcher[@]}" "$root/usr/bin/tonmira_scope" "$demo" "$scratch/window.png" ||
+build-dev/tools/make_demo_wav "$demo/a.wav"
+build-dev/tools/headless_snapshot "$demo" "$scratch/headless.png"
+build-dev/tools/demo_snapshot "${launcher[@]}" "$root/usr/bin/tonmira_scope" "$demo" "$scratch/window.png" ||
   fail "the installed program did not show its window or did not end cleanly: $(cat "$demo"/*.log)"
 cmp -s "$scratch/headless.png" "$scratch/window.png" || {
-  cp "$scratch/headless.png" "$scratch/window.png" build/
-  fail "the installed program's window differs from the headless picture (build/window.png, build/headless.png)"
+  cp "$scratch/headless.png" "$scratch/window.png" build-dev/
+  fail "the installed program's window differs from the headless picture (build-dev/window.png, build-dev/headless.png)"
 }
 echo "its window shows exactly the headless picture of the demo recording"
 if [ "$arch" != "$host_arch" ]; then
@@ -137,9 +137,9 @@ if [ "$arch" != "$host_arch" ]; then
   exit 0
 fi
 
-echo "== cmake --install build"
+echo "== cmake --install build-dev"
 prefix="$scratch/prefix"
-cmake --install build --prefix "$prefix" >/dev/null
+cmake --install build-dev --prefix "$prefix" >/dev/null
 expect_files "$prefix" bin/tonmira_scope share/man/man1/tonmira_scope.1.gz \
   $(with_readme share/doc/tonmira_scope/) share/doc/tonmira_scope/LICENSE
 cmp LICENSE "$prefix/share/doc/tonmira_scope/LICENSE"
@@ -153,8 +153,8 @@ expect_files "$scratch/zip" tonmira_scope.exe $(with_readme "") LICENSE.txt
 check_readme "$scratch/zip"
 cmp LICENSE "$scratch/zip/LICENSE.txt"
 cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAM="$scratch/zip/tonmira_scope.exe" \
-  -P tests/windows/check_imports.cmake
-python3 tests/windows/check_resources.py "$scratch/zip/tonmira_scope.exe" \
+  -P tests/wine/check_imports.cmake
+python3 tests/wine/check_resources.py "$scratch/zip/tonmira_scope.exe" \
   "$(dpkg-deb -f "$deb" Version)" LICENSE
 
 echo "packages: ${lintian_result}; $(basename "$deb") (files, Depends: ${depends}; the manual page" \

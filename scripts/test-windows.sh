@@ -2,14 +2,15 @@
 # The Windows legs of scripts/test.sh: builds the Windows program with
 # MinGW-GCC and with clang, then, for each, runs under Wine on a private Xvfb
 # the Windows unit tests (.exe) and the end-to-end tests, which compare the
-# window with the picture the Linux build (build/, built first by test.sh)
-# draws headless. One Wine prefix in a temporary folder serves the whole run.
+# window with the picture the Linux build (build-dev/, built first by
+# test.sh) draws headless. One Wine prefix in a temporary folder serves the whole run.
 # Writes build-windows-COMPILER/ctest.xml and build-windows-COMPILER/e2e.xml.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test windows
-for tool in windows/wine_e2e_tests maths/write_mpfr_values_file; do
-  [ -x "build/tests/$tool" ] || { echo "build the Linux tests first (scripts/test.sh)" >&2; exit 1; }
+for tool in wine/wine_e2e_tests maths/write_mpfr_values_file; do
+  [ -x "build-dev/tests/$tool" ] ||
+    { echo "build the Linux tests first (scripts/test.sh, or the dev preset)" >&2; exit 1; }
 done
 
 scripts/build-windows.sh gcc clang
@@ -44,13 +45,13 @@ echo "prepared in ${SECONDS} s"
 echo "== Table of MPFR's exp, sin and cos values for the Windows unit tests"
 # Written here by the Linux build (MPFR is Linux-only); its path in Wine's
 # spelling (drive Z: is the root).
-build/tests/maths/write_mpfr_values_file "$scratch/mpfr_values.bin"
+build-dev/tests/maths/write_mpfr_values_file "$scratch/mpfr_values.bin"
 export TONMIRA_MPFR_VALUES_FILE="Z:${scratch//\//\\}\\mpfr_values.bin"
 
 for compiler in gcc clang; do
   SECONDS=0
   echo "== Windows unit tests under Wine ($compiler)"
-  ctest --test-dir "build-windows-$compiler" --output-on-failure -j "$(nproc)" \
+  ctest --preset "windows-$compiler" -j "$(nproc)" \
     --output-junit "$PWD/build-windows-$compiler/ctest.xml"
   # The check against MPFR's table skips without the table: here it must run.
   grep -q 'name="MpfrValuesFile.EveryValueMatchesMpfr"[^>]*status="run"' \
@@ -58,7 +59,7 @@ for compiler in gcc clang; do
     { echo "MpfrValuesFile.EveryValueMatchesMpfr did not run ($compiler)" >&2; exit 1; }
   echo "== Windows end-to-end tests under Wine ($compiler)"
   TONMIRA_WINDOWS_PROGRAM="$PWD/build-windows-$compiler/app/tonmira_scope.exe" \
-    ctest --test-dir build -L wine --output-on-failure \
+    ctest --preset dev -L wine \
     --output-junit "$PWD/build-windows-$compiler/e2e.xml"
   echo "Windows tests ($compiler) took ${SECONDS} s"
 done

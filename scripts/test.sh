@@ -9,7 +9,9 @@
 # more from fresh clones to check that they are reproducible. Ends with a
 # summary of what ran and what was skipped, and why, and the time each stage
 # took.
-# A quicker loop while working: ctest --test-dir build -LE 'slow|wine'
+# Each build has its preset and folder (CMakePresets.json: build-dev,
+# build-sanitize, ...). A quicker loop while working:
+#   cmake --preset dev && cmake --build --preset dev -j2 && ctest --preset quick -j2
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,20 +30,17 @@ end_stage "installing what the machine lacks"
 
 jobs=$(nproc)
 echo "== normal build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_WERROR=ON -DTONMIRA_TESTS=ON \
-  -DTONMIRA_BENCH=ON >/dev/null
-cmake --build build -j "$jobs"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
 # The tests labelled "wine" run in the Windows legs below.
-ctest --test-dir build --output-on-failure -j "$jobs" -LE wine --output-junit "$PWD/build/ctest.xml"
+ctest --preset dev -j "$jobs" -LE wine --output-junit "$PWD/build-dev/ctest.xml"
 end_stage "normal build and tests"
 
 echo "== sanitizer build (ASan + UBSan)"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DTONMIRA_SANITIZE=ON -DTONMIRA_BENCH=OFF -DTONMIRA_WERROR=ON >/dev/null
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE wine \
-  --output-junit "$PWD/build-sanitize/ctest.xml"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+# The preset sets ASAN_OPTIONS and UBSAN_OPTIONS and leaves out the wine tests.
+ctest --preset sanitize -j "$jobs" --output-junit "$PWD/build-sanitize/ctest.xml"
 end_stage "sanitizer build and tests"
 
 echo "== fuzz smoke run"
@@ -58,16 +57,16 @@ end_stage "AArch64 build and tests (qemu)"
 
 echo "== packages"
 scripts/package.sh
-scripts/test-packages.sh | tee build/test-packages.txt
-scripts/test-packages.sh arm64 | tee build/test-packages-arm64.txt
+scripts/test-packages.sh | tee build-dev/test-packages.txt
+scripts/test-packages.sh arm64 | tee build-dev/test-packages-arm64.txt
 end_stage "packages, made and checked"
 
 echo "== reproducible packages"
-scripts/check-reproducible.sh | tee build/check-reproducible.txt
+scripts/check-reproducible.sh | tee build-dev/check-reproducible.txt
 end_stage "packages made twice and compared"
 
 echo "== summary"
-python3 scripts/test_summary.py "normal build (GCC, -Werror)" build/ctest.xml \
+python3 scripts/test_summary.py "normal build (GCC, -Werror)" build-dev/ctest.xml \
   "sanitizer build (clang, ASan + UBSan + LSan, -Werror)" build-sanitize/ctest.xml
 tail -n 1 build-sanitize/fuzz-smoke.txt
 python3 scripts/test_summary.py \
@@ -78,9 +77,9 @@ python3 scripts/test_summary.py \
 python3 scripts/test_summary.py \
   "AArch64, cross GCC (-Werror): all but slow under qemu" build-aarch64/ctest.xml
 tail -n 1 build-aarch64/bit-identity.txt
-tail -n 1 build/test-packages.txt
-tail -n 1 build/test-packages-arm64.txt
-tail -n 1 build/check-reproducible.txt
+tail -n 1 build-dev/test-packages.txt
+tail -n 1 build-dev/test-packages-arm64.txt
+tail -n 1 build-dev/check-reproducible.txt
 echo "time taken:"
 printf '  %s\n' "${timings[@]}"
 printf '  %-34s %s\n' "total:" "$((SECONDS / 60)) min $((SECONDS % 60)) s"

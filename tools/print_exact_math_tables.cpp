@@ -2,7 +2,7 @@
 // double-double tables of the fast exp and sincos, each value computed with
 // MPFR at 400 bits and then rounded to nearest, so that hi = RN(v) and
 // lo = RN(v - hi). Run it and commit its output:
-//   build/tools/print_exact_math_tables > analysis/maths/exact_math_tables.h
+//   build-dev/tools/print_exact_math_tables > analysis/maths/exact_math_tables.h
 // (a test checks that the committed file is exactly its output).
 #include <mpfr.h>
 

@@ -31,9 +31,9 @@ execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${LIBRARIES} OUTPUT_VAR
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -d ${LIBRARIES} failed: ${errors}")
 endif()
-# objdump's instruction lines: address, a tab, the mnemonic, a tab or the end.
-string(REGEX MATCHALL "\t${fused}(\t|\n)" found "${listing}")
-string(REGEX MATCHALL "\t${multiply}(\t|\n)" multiplies "${listing}")
+# objdump's instruction lines: address, a tab, the mnemonic, then a tab, spaces or the end.
+string(REGEX MATCHALL "\t${fused}([ \t]|\n)" found "${listing}")
+string(REGEX MATCHALL "\t${multiply}([ \t]|\n)" multiplies "${listing}")
 list(LENGTH found found_count)
 list(LENGTH multiplies multiply_count)
 if(multiply_count EQUAL 0)

@@ -1,31 +1,43 @@
 #!/usr/bin/env bash
-# Compares the pictures two builds draw, byte for byte, over 66 recordings:
-# the demo; every recording tools/identity_recordings writes (each signal of
-# the bit-identity table at each of its rates, one recording of each
-# encoding family); the demo as sox writes it in ten encodings and
-# containers; and as ffmpeg writes it in nine. Use it to show that a change
-# leaves the pictures alone: build the commit before it and the change, then
-#   scripts/compare-pictures.sh OLD_BUILD NEW_BUILD
-# Each build folder needs tools/headless_snapshot; NEW_BUILD also
-# tools/identity_recordings and tools/make_demo_wav (cmake --build NEW_BUILD
-# --target headless_snapshot identity_recordings make_demo_wav). Needs sox
-# and ffmpeg (scripts/install-deps.sh test). Prints one line a recording and
-# a count; exits non-zero unless every picture is identical and none is the
+# Compares the pictures two builds draw, byte for byte:
+#   scripts/compare-pictures.sh [--identity] [--run-new COMMAND] OLD_BUILD NEW_BUILD
+# Over 66 recordings by default: the demo; every recording
+# tools/identity_recordings writes (each signal of the bit-identity table at
+# each of its rates, one recording of each encoding family); the demo as sox
+# writes it in ten encodings and containers; and as ffmpeg writes it in
+# nine. Use it to show that a change leaves the pictures alone: build the
+# commit before it and the change, and compare. With --identity, over the
+# identity recordings alone; with --run-new, NEW_BUILD's program runs through
+# COMMAND (a cross build's emulator: scripts/test-cross.sh).
+# OLD_BUILD writes the recordings and needs tools/headless_snapshot,
+# tools/identity_recordings and tools/make_demo_wav (cmake --build OLD_BUILD
+# --target headless_snapshot identity_recordings make_demo_wav); NEW_BUILD
+# needs tools/headless_snapshot. Without --identity it needs sox and ffmpeg
+# (scripts/install-deps.sh test). Prints one line a recording and, last, the
+# count; exits non-zero unless every picture is identical and none is the
 # picture of no recording.
 set -euo pipefail
-if [ $# -ne 2 ]; then
-  echo "usage: scripts/compare-pictures.sh OLD_BUILD NEW_BUILD" >&2
+usage() {
+  echo "usage: scripts/compare-pictures.sh [--identity] [--run-new COMMAND] OLD_BUILD NEW_BUILD" >&2
   exit 2
-fi
+}
+identity_only=false
+run_new=
+while [ $# -gt 2 ]; do
+  case "$1" in
+    --identity) identity_only=true; shift ;;
+    --run-new) [ $# -gt 3 ] || usage; run_new=$2; shift 2 ;;
+    *) usage ;;
+  esac
+done
+[ $# -eq 2 ] || usage
 old=$(realpath "$1")
 new=$(realpath "$2")
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-mkdir -p "$folder/no-recording" "$folder/demo"
-"$new/tools/make_demo_wav" "$folder/demo/a.wav" >/dev/null
-names=(demo)
-mapfile -t -O 1 names < <("$new/tools/identity_recordings" "$folder")
+mkdir -p "$folder/no-recording"
+mapfile -t names < <("$old/tools/identity_recordings" "$folder")
 
 # The demo through real tools: NAME then the tool's arguments after the input.
 encode() {
@@ -40,31 +52,36 @@ encode() {
   [ "$tool" = sox ] || mv "$folder/$name/a.wav.tmp" "$folder/$name/a.wav"
   names+=("$name")
 }
-encode sox-pcm16 sox -D -e signed-integer -b 16
-encode sox-pcm24 sox -D -e signed-integer -b 24
-encode sox-pcm32 sox -D -e signed-integer -b 32
-encode sox-pcm8 sox -D -e unsigned-integer -b 8
-encode sox-alaw sox -e a-law
-encode sox-mulaw sox -e mu-law
-encode sox-ima-adpcm sox -e ima-adpcm
-encode sox-ms-adpcm sox -e ms-adpcm
-encode sox-rifx sox -D -e signed-integer -b 16 -B -t wav
-encode sox-wave64 sox -D -e signed-integer -b 16 -t w64
-encode ffmpeg-pcm16 ffmpeg -c:a pcm_s16le -f wav
-encode ffmpeg-pcm24 ffmpeg -c:a pcm_s24le -f wav
-encode ffmpeg-float64 ffmpeg -c:a pcm_f64le -f wav
-encode ffmpeg-pcm8 ffmpeg -c:a pcm_u8 -f wav
-encode ffmpeg-rf64 ffmpeg -c:a pcm_s16le -rf64 always -f wav
-encode ffmpeg-wave64 ffmpeg -c:a pcm_s16le -f w64
-encode ffmpeg-8000 ffmpeg -c:a pcm_s16le -ar 8000 -f wav
-encode ffmpeg-96000 ffmpeg -c:a pcm_f32le -ar 96000 -f wav
-encode ffmpeg-mono ffmpeg -c:a pcm_s16le -ac 1 -f wav
+if ! $identity_only; then
+  mkdir -p "$folder/demo"
+  "$old/tools/make_demo_wav" "$folder/demo/a.wav" >/dev/null
+  names+=(demo)
+  encode sox-pcm16 sox -D -e signed-integer -b 16
+  encode sox-pcm24 sox -D -e signed-integer -b 24
+  encode sox-pcm32 sox -D -e signed-integer -b 32
+  encode sox-pcm8 sox -D -e unsigned-integer -b 8
+  encode sox-alaw sox -e a-law
+  encode sox-mulaw sox -e mu-law
+  encode sox-ima-adpcm sox -e ima-adpcm
+  encode sox-ms-adpcm sox -e ms-adpcm
+  encode sox-rifx sox -D -e signed-integer -b 16 -B -t wav
+  encode sox-wave64 sox -D -e signed-integer -b 16 -t w64
+  encode ffmpeg-pcm16 ffmpeg -c:a pcm_s16le -f wav
+  encode ffmpeg-pcm24 ffmpeg -c:a pcm_s24le -f wav
+  encode ffmpeg-float64 ffmpeg -c:a pcm_f64le -f wav
+  encode ffmpeg-pcm8 ffmpeg -c:a pcm_u8 -f wav
+  encode ffmpeg-rf64 ffmpeg -c:a pcm_s16le -rf64 always -f wav
+  encode ffmpeg-wave64 ffmpeg -c:a pcm_s16le -f w64
+  encode ffmpeg-8000 ffmpeg -c:a pcm_s16le -ar 8000 -f wav
+  encode ffmpeg-96000 ffmpeg -c:a pcm_f32le -ar 96000 -f wav
+  encode ffmpeg-mono ffmpeg -c:a pcm_s16le -ac 1 -f wav
+fi
 
 "$old/tools/headless_snapshot" "$folder/no-recording" "$folder/no-recording/old.png"
 compare() {  # NAME: prints "identical NAME" or what went wrong
   local here="$folder/$1"
   "$old/tools/headless_snapshot" "$here" "$here/old.png" &&
-    "$new/tools/headless_snapshot" "$here" "$here/new.png" ||
+    ${run_new:+"$run_new"} "$new/tools/headless_snapshot" "$here" "$here/new.png" ||
     { echo "FAILED $1: a snapshot failed"; return; }
   if ! cmp -s "$here/old.png" "$here/new.png"; then
     echo "FAILED $1: the pictures differ"
@@ -74,7 +91,7 @@ compare() {  # NAME: prints "identical NAME" or what went wrong
     echo "identical $1"
   fi
 }
-export folder old new
+export folder old new run_new
 export -f compare
 printf '%s\n' "${names[@]}" | xargs -P "$(nproc)" -I{} bash -c 'compare "$1"' _ {} |
   sort >"$folder/results.txt"

@@ -24,6 +24,14 @@
 #            qemu-user to run its programs, and the arm64 builds of Xlib,
 #            XFixes, GoogleTest, Google Benchmark and MPFR (Debian's
 #            multiarch: the arm64 architecture is added to dpkg first)
+#   armhf, ppc64el, s390x
+#            test, and that processor's cross build as for aarch64 (its
+#            GCC, qemu-user, its builds of Xlib, XFixes, GoogleTest and MPFR;
+#            no benchmarks); where multiarch cannot install the s390x
+#            libraries, scripts/build-cross.sh unpacks them instead
+#   riscv64  test, GCC for riscv64-linux-gnu, qemu-user and GoogleTest's
+#            sources: Debian 12 has no riscv64 libraries, so that build is
+#            static and headless
 # Each script that calls this names the groups it needs. A group is one
 # `group` line below (and a cross build's, one `cross` line more), naming
 # pieces declared once each by `piece`.
@@ -113,6 +121,14 @@ group windows mingw-gcc mingw-binutils clang lld gtest-sources wine xvfb cmake m
 group package build dpkg-dev git python3 unzip lintian man
 group aarch64 test
 cross aarch64 arm64 aarch64-linux-gnu qemu-aarch64 xlib xfixes gtest benchmark mpfr
+group armhf test
+cross armhf armhf arm-linux-gnueabihf qemu-arm xlib xfixes gtest mpfr
+group ppc64el test
+cross ppc64el ppc64el powerpc64le-linux-gnu qemu-ppc64le xlib xfixes gtest mpfr
+group s390x test
+cross s390x s390x s390x-linux-gnu qemu-s390x xlib xfixes gtest mpfr
+group riscv64 test gtest-sources
+cross riscv64 riscv64 riscv64-linux-gnu qemu-riscv64
 
 # Where CMake's find_path and find_library look: the prefixes
 # (CMAKE_PREFIX_PATH, /usr/local, /usr), each with include/, and with lib/

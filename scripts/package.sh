@@ -39,7 +39,7 @@ echo "== Linux build"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" "${targets[@]}"
 scripts/build-windows.sh "${program_only[@]}" gcc
-scripts/build-aarch64.sh "${program_only[@]}"
+scripts/build-cross.sh "${program_only[@]}" aarch64
 
 rm -rf dist
 mkdir dist

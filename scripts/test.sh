@@ -3,8 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang); then a fuzz smoke
 # run of the reader and the sweep, the same inputs every time; then the
 # Windows program, built with MinGW-GCC and with clang, and its unit and
-# end-to-end tests under Wine; then the AArch64 build, its tests and its
-# pictures against these under qemu (scripts/test-aarch64.sh); then the
+# end-to-end tests under Wine; then the cross builds for AArch64, armhf,
+# s390x and riscv64, their tests and their pictures against these under
+# qemu (scripts/test-cross.sh TARGET; ppc64el's leg runs by hand); then the
 # packages (.deb for amd64 and arm64, .zip), made and checked, and made twice
 # more from fresh clones to check that they are reproducible. Ends with a
 # summary of what ran and what was skipped, and why, and the time each stage
@@ -25,7 +26,12 @@ end_stage() {
   stage_started=$SECONDS
 }
 
-scripts/install-deps.sh test windows package aarch64
+# ppc64el is left to scripts/test-cross.sh ppc64el: 64-bit and
+# little-endian like AArch64, it finds nothing the others do not, and its
+# emulated tests are the slowest (about 20 minutes on 2 cores).
+cross_targets=(aarch64 armhf s390x riscv64)
+# Each cross leg installs its own (scripts/build-cross.sh).
+scripts/install-deps.sh test windows package
 end_stage "installing what the machine lacks"
 
 jobs=$(nproc)
@@ -51,9 +57,11 @@ echo "== Windows builds and tests under Wine"
 scripts/test-windows.sh
 end_stage "Windows builds and tests (Wine)"
 
-echo "== AArch64 build and tests under qemu"
-scripts/test-aarch64.sh
-end_stage "AArch64 build and tests (qemu)"
+for target in "${cross_targets[@]}"; do
+  echo "== $target build and tests under qemu"
+  scripts/test-cross.sh "$target"
+  end_stage "$target build and tests (qemu)"
+done
 
 echo "== packages"
 scripts/package.sh
@@ -74,9 +82,12 @@ python3 scripts/test_summary.py \
   "Windows, MinGW-GCC: end to end under Wine" build-windows-gcc/e2e.xml \
   "Windows, clang for MinGW (-Werror): unit tests under Wine" build-windows-clang/ctest.xml \
   "Windows, clang for MinGW: end to end under Wine" build-windows-clang/e2e.xml
-python3 scripts/test_summary.py \
-  "AArch64, cross GCC (-Werror): all but slow under qemu" build-aarch64/ctest.xml
-tail -n 1 build-aarch64/bit-identity.txt
+echo "ppc64el: not run here (scripts/test-cross.sh ppc64el runs its leg)"
+for target in "${cross_targets[@]}"; do
+  python3 scripts/test_summary.py \
+    "$target, cross GCC (-Werror): all but slow under qemu" "build-$target/ctest.xml"
+  tail -n 1 "build-$target/bit-identity.txt"
+done
 tail -n 1 build-dev/test-packages.txt
 tail -n 1 build-dev/test-packages-arm64.txt
 tail -n 1 build-dev/check-reproducible.txt

@@ -9,7 +9,7 @@
 
 #include "analysis.h"
 #include "headless_picture.h"
-#include "window_probe.h"
+#include "png_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

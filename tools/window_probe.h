@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-using Pixels = std::vector<std::uint32_t>;  // 0x00BBGGRR, row by row
+#include "png_file.h"
+
 
 // An Xvfb server on a free display, stopped when the object goes. `screen`
 // is Xvfb's WIDTHxHEIGHTxDEPTH; `options` go after it (e.g. "-cc", "3" for
@@ -96,4 +97,3 @@ std::optional<std::string> window_client_machine(Display* display, Window window
 // The close request a window manager sends (WM_PROTOCOLS / WM_DELETE_WINDOW).
 void send_close_request(Display* display, Window window);
 
-bool write_png(const std::string& path, int width, int height, const Pixels& pixels);

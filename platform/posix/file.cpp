@@ -8,6 +8,9 @@
 
 #include <cerrno>
 
+// The build asks for 64-bit offsets on 32-bit targets too (CMakeLists.txt).
+static_assert(sizeof(off_t) == 8, "recordings beyond 2 GiB need a 64-bit off_t");
+
 namespace {
 
 struct FileObject {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "gdi_objects.h"
+#include "line_offset.h"
 
 // Steps along the major axis; pixel t sits at minor offset
 // round(t * minor / major), ties rounded up. The end point (t = major) is not
@@ -57,8 +58,9 @@ void draw_line(Bitmap& bitmap, POINT from, POINT to, COLORREF colour) {
   }
 
   for (std::int64_t t = t_first; t < t_end; ++t) {
-    const auto scaled = static_cast<__int128>(2 * t) * minor + major;
-    const auto offset = static_cast<std::int64_t>(scaled / (2 * major));
+    const auto offset = static_cast<std::int64_t>(nearest_line_offset(
+        static_cast<std::uint64_t>(t), static_cast<std::uint64_t>(minor),
+        static_cast<std::uint64_t>(major)));
     const std::int64_t along = major_start + major_step * t;
     const std::int64_t across = minor_start + minor_step * offset;
     if (across < 0 || across >= minor_limit) continue;

@@ -27,9 +27,14 @@ Loaded load(const Bytes* file) {
   return loaded;
 }
 
+// Little-endian float bytes, as a RIFF file holds them, on any host.
 std::vector<float> as_floats(const Bytes& bytes) {
   std::vector<float> out(bytes.size() / 4);
-  std::memcpy(out.data(), bytes.data(), out.size() * 4);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    std::uint32_t bits = 0;
+    for (int b = 3; b >= 0; --b) bits = bits << 8 | bytes[4 * i + static_cast<std::size_t>(b)];
+    std::memcpy(&out[i], &bits, 4);
+  }
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,13 +52,21 @@ Bytes stereo_source(int sample_rate) {
 
 enum class Raw { float32, signed16, signed24 };
 
+// The tools write raw samples little-endian; this host may be big-endian.
+std::uint64_t little_endian_bits(const unsigned char* at, int bytes) {
+  std::uint64_t bits = 0;
+  for (int i = bytes - 1; i >= 0; --i) bits = bits << 8 | at[i];
+  return bits;
+}
+
 // Little-endian raw samples decoded: v / 2^15, v / 2^23 or the float bits.
 std::vector<float> decode(const Bytes& raw, Raw encoding) {
   std::vector<float> out;
   if (encoding == Raw::float32) {
     for (std::size_t at = 0; at + 4 <= raw.size(); at += 4) {
+      const auto bits = static_cast<std::uint32_t>(little_endian_bits(raw.data() + at, 4));
       float value;
-      std::memcpy(&value, raw.data() + at, 4);
+      std::memcpy(&value, &bits, 4);
       out.push_back(value);
     }
     return out;
@@ -206,8 +215,9 @@ std::vector<float> decoded_samples() {
   std::vector<float> out;
   const Bytes raw = read_bytes("a.f64");
   for (std::size_t at = 0; at + 8 <= raw.size(); at += 8) {
+    const std::uint64_t bits = little_endian_bits(raw.data() + at, 8);
     double value;
-    std::memcpy(&value, raw.data() + at, 8);
+    std::memcpy(&value, &bits, 8);
     out.push_back(static_cast<float>(value));
   }
   return out;

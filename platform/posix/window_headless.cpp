@@ -1,0 +1,79 @@
+// The window calls a build without a display (TONMIRA_HEADLESS_ONLY: riscv64,
+// which has no X11 to link) needs for the headless picture: windows that are
+// made and measured, never shown. Their client area is the window less the
+// frame window.cpp puts around it, so the picture has the same size.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi_objects.h"
+#include "utf8.h"
+#include "win32.h"
+
+namespace {
+
+// As window.cpp: a 96-DPI Windows desktop's frame and caption.
+constexpr int frame_side = 8;
+constexpr int frame_bottom = 8;
+constexpr int frame_top = 31;
+
+struct HeadlessWindow {
+  WNDPROC procedure;
+  RECT client;
+  DeviceContext dc;
+};
+
+std::vector<std::pair<std::string, WNDPROC>> classes;
+std::vector<std::unique_ptr<HeadlessWindow>> windows;
+
+LONG client_side(int window_side, int frame) {
+  return static_cast<LONG>(std::max<std::int64_t>(std::int64_t{window_side} - frame, 0));
+}
+
+HeadlessWindow* window_of(HWND handle) { return reinterpret_cast<HeadlessWindow*>(handle); }
+
+}  // namespace
+
+ATOM RegisterClassW(const WNDCLASSW* window_class) {
+  if (window_class == nullptr || window_class->lpfnWndProc == nullptr) return 0;
+  classes.emplace_back(to_utf8(window_class->lpszClassName), window_class->lpfnWndProc);
+  return static_cast<ATOM>(classes.size());
+}
+
+HWND CreateWindowExW(DWORD /*ex_style*/, LPCWSTR class_name, LPCWSTR /*window_name*/,
+                     DWORD /*style*/, int /*x*/, int /*y*/, int width, int height,
+                     HWND /*parent*/, HMENU /*menu*/, HINSTANCE /*instance*/, LPVOID /*param*/) {
+  const std::string name = to_utf8(class_name);
+  const auto found = std::find_if(classes.begin(), classes.end(),
+                                  [&name](const auto& c) { return c.first == name; });
+  if (found == classes.end()) return nullptr;
+  auto& window = windows.emplace_back(new HeadlessWindow{
+      found->second,
+      {0, 0, client_side(width, 2 * frame_side), client_side(height, frame_top + frame_bottom)},
+      {}});
+  window->dc.is_window_dc = true;
+  return reinterpret_cast<HWND>(window.get());
+}
+
+LRESULT DefWindowProcW(HWND /*handle*/, UINT /*message*/, WPARAM /*w_param*/,
+                       LPARAM /*l_param*/) {
+  return 0;
+}
+
+BOOL GetClientRect(HWND handle, LPRECT rect) {
+  if (handle == nullptr || rect == nullptr) return FALSE;
+  *rect = window_of(handle)->client;
+  return TRUE;
+}
+
+HDC GetDC(HWND handle) {
+  return handle != nullptr ? reinterpret_cast<HDC>(&window_of(handle)->dc) : nullptr;
+}
+
+// Nothing is shown: what was copied to the window's DC is forgotten.
+int ReleaseDC(HWND handle, HDC /*dc*/) {
+  if (handle != nullptr) window_of(handle)->dc.window_copies.clear();
+  return 1;
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A cross leg of scripts/test.sh, emulated: scripts/test-cross.sh TARGET
+# (aarch64, armhf, ppc64el, riscv64, s390x). Builds for TARGET
+# (scripts/build-cross.sh), then under qemu-user
+# - the tests not labelled slow (nor wine): the wav, maths, bands, display
+#   and platform rooms' everywhere; the window tests (the TARGET program,
+#   started through qemu, in an x86-64 Xvfb) on aarch64, armhf (32-bit) and
+#   s390x (big-endian), not on ppc64el, whose program is 64-bit and
+#   little-endian as AArch64's is, nor on riscv64, which has no window;
+#   riscv64's maths are checked against a file of MPFR's values written here;
+# - the bit-identity check (scripts/compare-pictures.sh --identity): the
+#   picture the TARGET build draws of each recording tools/identity_recordings
+#   writes (every signal and rate of the bit-identity table, one recording of
+#   each encoding family) against the x86-64 build's (build-dev/), byte for
+#   byte; each must differ from the picture of no recording, or the
+#   recording was never decoded.
+# The slow suites (the bit-identity table over every kernel, the maths
+# against MPFR) take about 40 minutes emulated and run natively only.
+# Emulated times say nothing of the hardware: nothing here is timed.
+# Writes build-TARGET/ctest.xml and build-TARGET/bit-identity.txt (its
+# last line the count).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:-}
+declare -A names=([aarch64]=AArch64 [armhf]=armhf [ppc64el]=ppc64el [riscv64]=riscv64 [s390x]=s390x)
+if [ -z "$target" ] || [ -z "${names[$target]:-}" ]; then
+  echo "usage: $0 aarch64|armhf|ppc64el|riscv64|s390x" >&2
+  exit 2
+fi
+name=${names[$target]}
+build=build-$target
+
+echo "== x86-64 tools"
+host_tools=(identity_recordings headless_snapshot)
+[ "$target" = riscv64 ] && host_tools+=(write_mpfr_values_file)
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$(nproc)" --target "${host_tools[@]}"
+scripts/build-cross.sh "$target"
+
+labels='slow|wine'
+case "$target" in
+  ppc64el) labels='slow|wine|window' ;;
+  riscv64)
+    TONMIRA_MPFR_VALUES_FILE=$PWD/$build/mpfr_values.bin
+    build-dev/tests/maths/write_mpfr_values_file "$TONMIRA_MPFR_VALUES_FILE"
+    export TONMIRA_MPFR_VALUES_FILE
+    ;;
+esac
+echo "== $name tests under qemu (all but $labels)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE "$labels" \
+  --output-junit "$PWD/$build/ctest.xml"
+
+echo "== $name pictures against x86-64 pictures"
+status=0
+scripts/compare-pictures.sh --identity --run-new "$build/run-on-target" build-dev "$build" \
+  >"$build/bit-identity.txt" || status=$?
+sed -i "\$s/^/$name (qemu) against x86-64: /" "$build/bit-identity.txt"
+cat "$build/bit-identity.txt"
+exit "$status"

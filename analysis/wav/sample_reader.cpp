@@ -8,6 +8,8 @@
 // before the data, never on the recording's length or what its header claims.
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "recording.h"
 #include "wav_internal.h"
@@ -105,6 +107,20 @@ std::pair<std::int64_t, std::int64_t> frames_inside(const Recording& recording,
   return {first, end};
 }
 
+// The floats that `frames` frames of `per_frame` values take. More than a
+// vector can hold (a 32-bit target's size_t, where a wrapped product would
+// allocate too little) is refused before anything is read.
+std::size_t float_count(std::int64_t frames, std::int32_t per_frame) {
+  const auto limit = static_cast<std::uint64_t>(
+      std::min<std::size_t>(std::vector<float>().max_size(),
+                            std::numeric_limits<std::size_t>::max() / sizeof(float)));
+  const auto per = static_cast<std::uint64_t>(per_frame);
+  if (frames < 0 || static_cast<std::uint64_t>(frames) > limit / per) {
+    throw std::length_error("more samples than this program can hold");
+  }
+  return static_cast<std::size_t>(static_cast<std::uint64_t>(frames) * per);
+}
+
 }  // namespace
 
 Recording open_recording() {
@@ -137,8 +153,7 @@ void close_recording(Recording& recording) {
 SampleBlock load_samples(const Recording& recording, std::int64_t first_frame,
                          std::int64_t frame_count) {
   const auto [first, end] = frames_inside(recording, first_frame, frame_count);
-  SampleBlock block(static_cast<std::size_t>(end - first) *
-                    static_cast<std::size_t>(recording.channels));
+  SampleBlock block(float_count(end - first, recording.channels));
   read_frames(recording, first, end, false, block.data());
   return block;
 }
@@ -146,7 +161,7 @@ SampleBlock load_samples(const Recording& recording, std::int64_t first_frame,
 std::vector<float> load_mono_frames(const Recording& recording, std::int64_t first_frame,
                                     std::int64_t frame_count) {
   const auto [first, end] = frames_inside(recording, first_frame, frame_count);
-  std::vector<float> mono(static_cast<std::size_t>(end - first));
+  std::vector<float> mono(float_count(end - first, 1));
   read_frames(recording, first, end, true, mono.data());
   return mono;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,30 @@ TEST(SampleReaderPosix, LongAdpcmRecordingReadsOnlyTheStretchBlocks) {
   const long long read = bytes_read_so_far() - before;
   EXPECT_TRUE(is_defined_picture(read_picture()));
   EXPECT_LT(read, 64 * 1024) << read << " bytes read";
+}
+
+// All of a stereo recording of more than 2^31 frames, asked for at once: on
+// a 32-bit target 2^32 floats and more, whose count wraps in a size_t to a
+// small one. Refused before a byte is read or written, not read into a
+// buffer too small.
+TEST(SampleReaderPosix, MoreSamplesThanMemoryCanIndexAreRefused) {
+  if (sizeof(std::size_t) > 4) GTEST_SKIP() << "a 64-bit target can index these samples";
+  ScratchFolder folder;
+  constexpr std::uint16_t block_align = 1024;
+  constexpr std::uint64_t blocks = 2200000;  // 1017 frames each
+  const Bytes head = riff_wave(chunk("fmt ", ima_adpcm_format_body(2, 44100, block_align, 1017)) +
+                               with_u32_at(chunk("data", {}), 4, blocks * block_align));
+  {
+    std::ofstream file("a.wav", std::ios::binary);
+    file.write(reinterpret_cast<const char*>(head.data()),
+               static_cast<std::streamsize>(head.size()));
+  }
+  ASSERT_EQ(truncate("a.wav", static_cast<off_t>(head.size() + blocks * block_align)), 0);
+  Recording recording = open_recording();
+  ASSERT_GT(recording.frame_count, std::int64_t{1} << 31);
+  EXPECT_THROW(load_samples(recording, 0, recording.frame_count), std::length_error);
+  EXPECT_THROW(load_mono_frames(recording, 0, recording.frame_count), std::length_error);
+  close_recording(recording);
 }
 
 }  // namespace

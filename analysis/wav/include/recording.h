@@ -58,7 +58,9 @@ using SampleBlock = std::vector<float>;
 
 // The frames first_frame .. first_frame + frame_count - 1 that lie inside
 // the recording. Bytes the file no longer holds when read (it shrank since
-// it was opened) give silence.
+// it was opened) give silence. More samples than a vector can hold (on a
+// 32-bit target, a few hundred million) throw std::length_error; the sweep
+// asks for one stretch, far less.
 SampleBlock load_samples(const Recording& recording, std::int64_t first_frame,
                          std::int64_t frame_count);
 

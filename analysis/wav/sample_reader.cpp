@@ -111,9 +111,8 @@ std::pair<std::int64_t, std::int64_t> frames_inside(const Recording& recording,
 // vector can hold (a 32-bit target's size_t, where a wrapped product would
 // allocate too little) is refused before anything is read.
 std::size_t float_count(std::int64_t frames, std::int32_t per_frame) {
-  const auto limit = static_cast<std::uint64_t>(
-      std::min<std::size_t>(std::vector<float>().max_size(),
-                            std::numeric_limits<std::size_t>::max() / sizeof(float)));
+  const auto limit = static_cast<std::uint64_t>(std::min<std::size_t>(
+      std::vector<float>().max_size(), std::numeric_limits<std::size_t>::max() / sizeof(float)));
   const auto per = static_cast<std::uint64_t>(per_frame);
   if (frames < 0 || static_cast<std::uint64_t>(frames) > limit / per) {
     throw std::length_error("more samples than this program can hold");

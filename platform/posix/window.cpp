@@ -29,15 +29,10 @@
 #include "display_connection.h"
 #include "gdi_objects.h"
 #include "utf8.h"
+#include "window_frame.h"
 #include "x_visual.h"
 
 namespace {
-
-// The frame and caption a 96-DPI Windows desktop puts around an overlapped
-// window's client area.
-constexpr int frame_side = 8;
-constexpr int frame_bottom = 8;
-constexpr int frame_top = 31;
 
 // X coordinates are 16-bit signed, sizes 16-bit unsigned: larger client
 // areas show this much.
@@ -250,10 +245,6 @@ void add_exposed(WindowObject& window, const XExposeEvent& expose) {
 
 // A window's side less its frame, none when the frame takes it all. In 64
 // bits: CW_USEDEFAULT is INT_MIN, and the frame would take it below that.
-LONG client_side(int window_side, int frame) {
-  return static_cast<LONG>(std::max<std::int64_t>(std::int64_t{window_side} - frame, 0));
-}
-
 WindowObject* live(HWND handle) {
   WindowObject* window = window_of(handle);
   return window != nullptr && !window->destroyed ? window : nullptr;

@@ -1,7 +1,8 @@
 // The window calls a build without a display (TONMIRA_HEADLESS_ONLY: riscv64,
 // which has no X11 to link) needs for the headless picture: windows that are
 // made and measured, never shown. Their client area is the window less the
-// frame window.cpp puts around it, so the picture has the same size.
+// frame window.cpp takes off too (window_frame.h), so the picture has the
+// same size.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -11,13 +12,9 @@
 #include "gdi_objects.h"
 #include "utf8.h"
 #include "win32.h"
+#include "window_frame.h"
 
 namespace {
-
-// As window.cpp: a 96-DPI Windows desktop's frame and caption.
-constexpr int frame_side = 8;
-constexpr int frame_bottom = 8;
-constexpr int frame_top = 31;
 
 struct HeadlessWindow {
   WNDPROC procedure;
@@ -27,10 +24,6 @@ struct HeadlessWindow {
 
 std::vector<std::pair<std::string, WNDPROC>> classes;
 std::vector<std::unique_ptr<HeadlessWindow>> windows;
-
-LONG client_side(int window_side, int frame) {
-  return static_cast<LONG>(std::max<std::int64_t>(std::int64_t{window_side} - frame, 0));
-}
 
 HeadlessWindow* window_of(HWND handle) { return reinterpret_cast<HeadlessWindow*>(handle); }
 

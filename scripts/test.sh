@@ -27,8 +27,9 @@ end_stage() {
 }
 
 # ppc64el is left to scripts/test-cross.sh ppc64el: 64-bit and
-# little-endian like AArch64, it finds nothing the others do not, and its
-# emulated tests are the slowest (about 20 minutes on 2 cores).
+# little-endian like AArch64, it finds least that the others do not, and its
+# leg (about 8 minutes on 2 cores) would take the cross legs past what the
+# test command may add.
 cross_targets=(aarch64 armhf s390x riscv64)
 # Each cross leg installs its own (scripts/build-cross.sh).
 scripts/install-deps.sh test windows package

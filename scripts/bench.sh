@@ -71,13 +71,16 @@ interleaved_cold_sweeps() {
 }
 
 # Builds revision $1's cold_sweep and program in a worktree of its own in
-# folder $2: the source in $2/source, the build in $2/build. Configured by
-# hand, not by preset: revisions before the presets have none.
+# folder $2 ($2/source, built by the bench preset in $2/source/build-bench).
+# A revision from before the presets is given this checkout's as its
+# CMakeUserPresets.json: configuration only, its sources are built as they
+# are.
 build_revision() {
   git worktree add --quiet --detach "$2/source" "$1"
-  cmake -S "$2/source" -B "$2/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONMIRA_TESTS=OFF \
-    -DTONMIRA_BENCH=ON >/dev/null
-  cmake --build "$2/build" -j "$(nproc)" --target cold_sweep tonmira_scope >/dev/null
+  grep -qs '"name": "bench"' "$2/source/CMakePresets.json" ||
+    cp CMakePresets.json "$2/source/CMakeUserPresets.json"
+  (cd "$2/source" && cmake --preset bench >/dev/null &&
+    cmake --build --preset bench -j "$(nproc)" --target cold_sweep tonmira_scope >/dev/null)
 }
 
 if [ "${1:-}" = "--against" ]; then
@@ -88,7 +91,7 @@ if [ "${1:-}" = "--against" ]; then
   trap 'git worktree remove --force "$scratch/source" 2>/dev/null || true; rm -rf "$scratch"' EXIT
   echo "== building $revision ($(git rev-parse --short "$revision^{commit}")) in $scratch"
   build_revision "$revision" "$scratch"
-  before=$scratch/build
+  before=$scratch/source/build-bench
   cmake --preset dev >/dev/null
   cmake --build --preset dev -j "$(nproc)" --target cold_sweep first_paint bare_window tonmira_scope
   processor="the sweep's own"

@@ -243,8 +243,6 @@ void add_exposed(WindowObject& window, const XExposeEvent& expose) {
                                                  std::max(window.update.bottom, exposed.bottom)};
 }
 
-// A window's side less its frame, none when the frame takes it all. In 64
-// bits: CW_USEDEFAULT is INT_MIN, and the frame would take it below that.
 WindowObject* live(HWND handle) {
   WindowObject* window = window_of(handle);
   return window != nullptr && !window->destroyed ? window : nullptr;

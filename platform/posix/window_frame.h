@@ -12,8 +12,9 @@ inline constexpr int frame_side = 8;
 inline constexpr int frame_bottom = 8;
 inline constexpr int frame_top = 31;
 
-// The client area's width of a window `window_side` wide (frame: both
-// sides' frames), or its height (frame: caption and bottom); never negative.
+// A window's side less its frame (both sides', or caption and bottom),
+// none when the frame takes it all. In 64 bits: CW_USEDEFAULT is INT_MIN,
+// and the frame would take it below that.
 inline LONG client_side(int window_side, int frame) {
   return static_cast<LONG>(std::max<std::int64_t>(std::int64_t{window_side} - frame, 0));
 }

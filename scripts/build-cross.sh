@@ -4,9 +4,10 @@
 #   scripts/build-cross.sh [--program-only] TARGET
 # TARGET is aarch64, armhf, ppc64el, riscv64 or s390x. Builds the program,
 # tools/headless_snapshot and the tests (no benchmarks); with --program-only
-# the program alone (scripts/package.sh: build-aarch64/app/tonmira_scope is
-# what the arm64 package holds). Its programs run here under qemu-user
-# (scripts/test-cross.sh); build-TARGET/run-on-target starts one by hand.
+# the program alone (scripts/package.sh: build-aarch64/app/tonmira_scope and
+# build-armhf/app/tonmira_scope are what the arm64 and armhf packages
+# hold). Its programs run here under qemu-user (scripts/test-cross.sh);
+# build-TARGET/run-on-target starts one by hand.
 # riscv64 is headless-only and static: Debian 12 has no riscv64 libraries
 # to link, so neither the program nor its window is built there
 # (cmake/riscv64-linux-gnu.cmake).

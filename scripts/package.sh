@@ -2,10 +2,11 @@
 # Makes the packages, in dist/:
 #   tonmira-scope_VERSION_ARCH.deb   the Linux program from build-dev/
 #   tonmira-scope_VERSION_arm64.deb  the AArch64 program from build-aarch64/
+#   tonmira-scope_VERSION_armhf.deb  the 32-bit ARM program from build-armhf/
 #   tonmira_scope-VERSION-win64.zip  the Windows program from build-windows-gcc/
 #                                    (MinGW-GCC)
 # These are the builds scripts/test.sh tests, made here from the same
-# presets (dev, aarch64, windows-gcc) if they are not there yet; the
+# presets (dev, aarch64, armhf, windows-gcc) if they are not there yet; the
 # packages hold their programs stripped. scripts/test-packages.sh checks the packages.
 #   scripts/package.sh                 builds the trees whole (tests too)
 #   scripts/package.sh --program-only  builds only what the packages hold
@@ -39,11 +40,13 @@ echo "== Linux build"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" "${targets[@]}"
 scripts/build-windows.sh "${program_only[@]}" gcc
-scripts/build-cross.sh "${program_only[@]}" aarch64
+for target in aarch64 armhf; do
+  scripts/build-cross.sh "${program_only[@]}" "$target"
+done
 
 rm -rf dist
 mkdir dist
-for tree in build-dev build-aarch64 build-windows-gcc; do
+for tree in build-dev build-aarch64 build-armhf build-windows-gcc; do
   echo "== packing $tree"
   rm -rf "$tree/packages"
   cpack --config "$tree/CPackConfig.cmake" -B "$PWD/$tree/packages"

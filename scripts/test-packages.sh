@@ -3,7 +3,7 @@
 #   scripts/test-packages.sh         the .deb of this machine's architecture
 #                                    and the .zip
 #   scripts/test-packages.sh arm64   the .deb of another architecture (its
-#                                    program run under qemu-user), alone
+#   scripts/test-packages.sh armhf   program run under qemu-user), alone
 # - lintian -I --pedantic reports nothing for each .deb (skipped, with a
 #   message, only where lintian cannot be installed);
 # - the .deb holds exactly the program, its manual page, the README and the
@@ -26,7 +26,8 @@ arch=${1:-$host_arch}
 case "$arch" in
   "$host_arch") launcher=() ;;
   arm64) launcher=("$(command -v qemu-aarch64)") ;;
-  *) echo "usage: $0 [arm64]" >&2; exit 2 ;;
+  armhf) launcher=("$(command -v qemu-arm)") ;;
+  *) echo "usage: $0 [arm64|armhf]" >&2; exit 2 ;;
 esac
 
 fail() {

@@ -6,10 +6,10 @@
 # end-to-end tests under Wine; then the cross builds for AArch64, armhf,
 # s390x and riscv64, their tests and their pictures against these under
 # qemu (scripts/test-cross.sh TARGET; ppc64el's leg runs by hand); then the
-# packages (.deb for amd64 and arm64, .zip), made and checked, and made twice
-# more from fresh clones to check that they are reproducible. Ends with a
-# summary of what ran and what was skipped, and why, and the time each stage
-# took.
+# packages (.deb for amd64, arm64 and armhf, .zip), made and checked, and
+# made twice more from fresh clones to check that they are reproducible.
+# Ends with a summary of what ran and what was skipped, and why, and the
+# time each stage took.
 # Each build has its preset and folder (CMakePresets.json: build-dev,
 # build-sanitize, ...). A quicker loop while working:
 #   cmake --preset dev && cmake --build --preset dev -j2 && ctest --preset quick -j2
@@ -67,7 +67,9 @@ done
 echo "== packages"
 scripts/package.sh
 scripts/test-packages.sh | tee build-dev/test-packages.txt
-scripts/test-packages.sh arm64 | tee build-dev/test-packages-arm64.txt
+for arch in arm64 armhf; do
+  scripts/test-packages.sh "$arch" | tee "build-dev/test-packages-$arch.txt"
+done
 end_stage "packages, made and checked"
 
 echo "== reproducible packages"
@@ -91,6 +93,7 @@ for target in "${cross_targets[@]}"; do
 done
 tail -n 1 build-dev/test-packages.txt
 tail -n 1 build-dev/test-packages-arm64.txt
+tail -n 1 build-dev/test-packages-armhf.txt
 tail -n 1 build-dev/check-reproducible.txt
 echo "time taken:"
 printf '  %s\n' "${timings[@]}"

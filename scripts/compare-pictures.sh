@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Compares the pictures two builds draw, byte for byte:
-#   scripts/compare-pictures.sh [--identity] [--run-new COMMAND] OLD_BUILD NEW_BUILD
+#   scripts/compare-pictures.sh [--identity] [--window] [--run-new COMMAND] OLD_BUILD NEW_BUILD
 # Over 66 recordings by default: the demo; every recording
 # tools/identity_recordings writes (each signal of the bit-identity table at
 # each of its rates, one recording of each encoding family); the demo as sox
@@ -8,24 +8,29 @@
 # nine. Use it to show that a change leaves the pictures alone: build the
 # commit before it and the change, and compare. With --identity, over the
 # identity recordings alone; with --run-new, NEW_BUILD's program runs through
-# COMMAND (a cross build's emulator: scripts/test-cross.sh).
+# COMMAND (a cross build's emulator: scripts/test-cross.sh). With --window,
+# the pictures are what each build's program shows in its window, on a
+# private Xvfb at 96 DPI (tools/demo_snapshot), not the headless ones.
 # OLD_BUILD writes the recordings and needs tools/headless_snapshot,
 # tools/identity_recordings and tools/make_demo_wav (cmake --build OLD_BUILD
 # --target headless_snapshot identity_recordings make_demo_wav); NEW_BUILD
-# needs tools/headless_snapshot. Without --identity it needs sox and ffmpeg
+# needs tools/headless_snapshot. With --window both also need
+# app/tonmira_scope and tools/demo_snapshot. Without --identity it needs sox and ffmpeg
 # (scripts/install-deps.sh test). Prints one line a recording and, last, the
 # count; exits non-zero unless every picture is identical and none is the
 # picture of no recording.
 set -euo pipefail
 usage() {
-  echo "usage: scripts/compare-pictures.sh [--identity] [--run-new COMMAND] OLD_BUILD NEW_BUILD" >&2
+  echo "usage: scripts/compare-pictures.sh [--identity] [--window] [--run-new COMMAND] OLD_BUILD NEW_BUILD" >&2
   exit 2
 }
 identity_only=false
+window=false
 run_new=
 while [ $# -gt 2 ]; do
   case "$1" in
     --identity) identity_only=true; shift ;;
+    --window) window=true; shift ;;
     --run-new) [ $# -gt 3 ] || usage; run_new=$2; shift 2 ;;
     *) usage ;;
   esac
@@ -77,11 +82,20 @@ if ! $identity_only; then
   encode ffmpeg-mono ffmpeg -c:a pcm_s16le -ac 1 -f wav
 fi
 
-"$old/tools/headless_snapshot" "$folder/no-recording" "$folder/no-recording/old.png"
+# snapshot BUILD FOLDER OUTPUT [LAUNCHER]: the picture BUILD draws of
+# FOLDER/a.wav, headless or in its window.
+snapshot() {
+  if $window; then
+    "$old/tools/demo_snapshot" ${4:+"$4"} "$1/app/tonmira_scope" "$2" "$3"
+  else
+    ${4:+"$4"} "$1/tools/headless_snapshot" "$2" "$3"
+  fi
+}
+snapshot "$old" "$folder/no-recording" "$folder/no-recording/old.png"
 compare() {  # NAME: prints "identical NAME" or what went wrong
   local here="$folder/$1"
-  "$old/tools/headless_snapshot" "$here" "$here/old.png" &&
-    ${run_new:+"$run_new"} "$new/tools/headless_snapshot" "$here" "$here/new.png" ||
+  snapshot "$old" "$here" "$here/old.png" &&
+    snapshot "$new" "$here" "$here/new.png" "$run_new" ||
     { echo "FAILED $1: a snapshot failed"; return; }
   if ! cmp -s "$here/old.png" "$here/new.png"; then
     echo "FAILED $1: the pictures differ"
@@ -91,8 +105,8 @@ compare() {  # NAME: prints "identical NAME" or what went wrong
     echo "identical $1"
   fi
 }
-export folder old new run_new
-export -f compare
+export folder old new run_new window
+export -f snapshot compare
 printf '%s\n' "${names[@]}" | xargs -P "$(nproc)" -I{} bash -c 'compare "$1"' _ {} |
   sort >"$folder/results.txt"
 cat "$folder/results.txt"

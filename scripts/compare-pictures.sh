@@ -14,11 +14,11 @@
 # OLD_BUILD writes the recordings and needs tools/headless_snapshot,
 # tools/identity_recordings and tools/make_demo_wav (cmake --build OLD_BUILD
 # --target headless_snapshot identity_recordings make_demo_wav); NEW_BUILD
-# needs tools/headless_snapshot. With --window both also need
-# app/tonmira_scope and tools/demo_snapshot. Without --identity it needs sox and ffmpeg
-# (scripts/install-deps.sh test). Prints one line a recording and, last, the
-# count; exits non-zero unless every picture is identical and none is the
-# picture of no recording.
+# needs tools/headless_snapshot. With --window both need app/tonmira_scope,
+# and OLD_BUILD tools/demo_snapshot. Without --identity it needs sox and
+# ffmpeg (scripts/install-deps.sh test). Prints one line a recording and,
+# last, the count; exits non-zero unless every picture is identical and
+# none is the picture of no recording.
 set -euo pipefail
 usage() {
   echo "usage: scripts/compare-pictures.sh [--identity] [--window] [--run-new COMMAND] OLD_BUILD NEW_BUILD" >&2

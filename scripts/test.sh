@@ -31,6 +31,9 @@ end_stage() {
 # leg (about 8 minutes on 2 cores) would take the cross legs past what the
 # test command may add.
 cross_targets=(aarch64 armhf s390x riscv64)
+# The .debs of other processors, beside this machine's: their installed
+# programs run under qemu.
+other_debs=(arm64 armhf)
 # Each cross leg installs its own (scripts/build-cross.sh).
 scripts/install-deps.sh test windows package
 end_stage "installing what the machine lacks"
@@ -67,7 +70,7 @@ done
 echo "== packages"
 scripts/package.sh
 scripts/test-packages.sh | tee build-dev/test-packages.txt
-for arch in arm64 armhf; do
+for arch in "${other_debs[@]}"; do
   scripts/test-packages.sh "$arch" | tee "build-dev/test-packages-$arch.txt"
 done
 end_stage "packages, made and checked"
@@ -92,8 +95,9 @@ for target in "${cross_targets[@]}"; do
   tail -n 1 "build-$target/bit-identity.txt"
 done
 tail -n 1 build-dev/test-packages.txt
-tail -n 1 build-dev/test-packages-arm64.txt
-tail -n 1 build-dev/test-packages-armhf.txt
+for arch in "${other_debs[@]}"; do
+  tail -n 1 "build-dev/test-packages-$arch.txt"
+done
 tail -n 1 build-dev/check-reproducible.txt
 echo "time taken:"
 printf '  %s\n' "${timings[@]}"

@@ -78,8 +78,10 @@ check_manual_page() {  # the installed .gz: renders, without a warning
 echo "== lintian"
 if command -v lintian >/dev/null; then
   # stdout holds the tags; stderr only lintian's own notes (running as root).
-  tags=$(lintian -I --pedantic "$deb")
-  [ -z "$tags" ] || fail "lintian on $deb:"$'\n'"$tags"
+  # It exits non-zero on an error tag: the tags are shown all the same.
+  status=0
+  tags=$(lintian -I --pedantic "$deb") || status=$?
+  [ -z "$tags" ] && [ "$status" -eq 0 ] || fail "lintian on $deb (exit $status):"$'\n'"$tags"
   echo "lintian -I --pedantic $deb: nothing reported"
   lintian_result="lintian reports nothing"
 else

@@ -8,6 +8,8 @@
 #   s390x (big-endian), not on ppc64el, whose program is 64-bit and
 #   little-endian as AArch64's is, nor on riscv64, which has no window;
 #   riscv64's maths are checked against a file of MPFR's values written here;
+#   the band tests' expectations, the direct analysis, are recorded by the
+#   same tests run natively first (tests/support/recorded_direct_bands.h);
 # - the bit-identity check (scripts/compare-pictures.sh --identity): the
 #   picture the TARGET build draws of each recording tools/identity_recordings
 #   writes (every signal and rate of the bit-identity table, one recording of
@@ -31,11 +33,20 @@ name=${names[$target]}
 build=build-$target
 
 echo "== x86-64 tools"
-host_tools=(identity_recordings headless_snapshot)
+host_tools=(identity_recordings headless_snapshot bands_tests)
 [ "$target" = riscv64 ] && host_tools+=(write_mpfr_values_file)
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target "${host_tools[@]}"
 scripts/build-cross.sh "$target"
+
+# The band tests' expectations, the direct analysis, recorded natively: most
+# of the band tests' time under qemu was spent recomputing them.
+echo "== direct analyses for the band tests, on x86-64"
+direct_bands=$PWD/$build/direct_bands.bin
+rm -f "$direct_bands"
+TONMIRA_RECORD_DIRECT_BANDS=$direct_bands build-dev/tests/bands/bands_tests \
+  --gtest_filter='-Slow*' --gtest_brief=1
+export TONMIRA_RECORDED_DIRECT_BANDS=$direct_bands
 
 labels='slow|wine'
 case "$target" in

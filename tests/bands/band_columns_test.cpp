@@ -12,6 +12,7 @@
 #include "band_term.h"
 #include "exact_math.h"
 #include "lane_sums.h"
+#include "recorded_direct_bands.h"
 #include "signals.h"
 #include "test_support.h"
 
@@ -80,7 +81,7 @@ void expect_same_as_direct(const std::vector<float>& stretch, int sample_rate,
     centers.push_back(columns.first_center + columns.step * i);
   std::vector<BandMagnitudes> direct(centers.size());
   for (std::size_t i = 0; i < centers.size(); ++i) {
-    analyse_bands(stretch.data(), centers[i], count, sample_rate, direct[i]);
+    direct_bands(stretch.data(), centers[i], count, sample_rate, direct[i]);
   }
   auto expect_direct_bits = [&](const std::vector<BandMagnitudes>& fast) {
     for (std::size_t i = 0; i < centers.size(); ++i) {

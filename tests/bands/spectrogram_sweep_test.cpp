@@ -14,6 +14,7 @@
 #include "analysis.h"
 #include "colour.h"
 #include "picture.h"
+#include "recorded_direct_bands.h"
 #include "test_support.h"
 
 namespace {
@@ -42,8 +43,8 @@ std::vector<COLORREF> expected_picture_of_held(const std::vector<float>& held, i
   std::vector<COLORREF> picture(width * height, white);
   BandMagnitudes magnitudes;
   for (int c = 0; c < stretch_length && c / 8 < width; c += 64) {
-    analyse_bands(held.data(), c - offset, static_cast<std::int32_t>(held.size()), sample_rate,
-                  magnitudes);
+    direct_bands(held.data(), c - offset, static_cast<std::int32_t>(held.size()), sample_rate,
+                 magnitudes);
     for (int band = 0; band < BAND_COUNT; ++band) {
       const int y = 240 - band;
       for (int x = c / 8; x < (c + 64) / 8; ++x) {

@@ -4,10 +4,10 @@
 # run of the reader and the sweep, the same inputs every time; then the
 # Windows program, built with MinGW-GCC and with clang, and its unit and
 # end-to-end tests under Wine; then the cross builds for AArch64, armhf,
-# s390x and riscv64, their tests and their pictures against these under
-# qemu (scripts/test-cross.sh TARGET; ppc64el's leg runs by hand); then the
-# packages (.deb for amd64, arm64 and armhf, .zip), made and checked, and
-# made twice more from fresh clones to check that they are reproducible.
+# s390x, riscv64 and ppc64el, their tests and their pictures against these
+# under qemu (scripts/test-cross.sh TARGET); then the packages (.deb for
+# amd64, arm64 and armhf, .zip), made and checked, and made twice more from
+# fresh clones to check that they are reproducible.
 # Ends with a summary of what ran and what was skipped, and why, and the
 # time each stage took.
 # Each build has its preset and folder (CMakePresets.json: build-dev,
@@ -26,11 +26,7 @@ end_stage() {
   stage_started=$SECONDS
 }
 
-# ppc64el is left to scripts/test-cross.sh ppc64el: 64-bit and
-# little-endian like AArch64, it finds least that the others do not, and its
-# leg (about 8 minutes on 2 cores) would take the cross legs past what the
-# test command may add.
-cross_targets=(aarch64 armhf s390x riscv64)
+cross_targets=(aarch64 armhf s390x riscv64 ppc64el)
 # The .debs of other processors, beside this machine's: their installed
 # programs run under qemu.
 other_debs=(arm64 armhf)
@@ -88,7 +84,6 @@ python3 scripts/test_summary.py \
   "Windows, MinGW-GCC: end to end under Wine" build-windows-gcc/e2e.xml \
   "Windows, clang for MinGW (-Werror): unit tests under Wine" build-windows-clang/ctest.xml \
   "Windows, clang for MinGW: end to end under Wine" build-windows-clang/e2e.xml
-echo "ppc64el: not run here (scripts/test-cross.sh ppc64el runs its leg)"
 for target in "${cross_targets[@]}"; do
   python3 scripts/test_summary.py \
     "$target, cross GCC (-Werror): all but slow under qemu" "build-$target/ctest.xml"

@@ -40,12 +40,16 @@ cmake --build --preset dev -j "$(nproc)" --target "${host_tools[@]}"
 scripts/build-cross.sh "$target"
 
 # The band tests' expectations, the direct analysis, recorded natively: most
-# of the band tests' time under qemu was spent recomputing them.
-echo "== direct analyses for the band tests, on x86-64"
-direct_bands=$PWD/$build/direct_bands.bin
-rm -f "$direct_bands"
-TONMIRA_RECORD_DIRECT_BANDS=$direct_bands build-dev/tests/bands/bands_tests \
-  --gtest_filter='-Slow*' --gtest_brief=1
+# of the band tests' time under qemu was spent recomputing them. One record
+# serves every leg until the x86-64 band tests are rebuilt.
+direct_bands=$PWD/build-dev/direct_bands.bin
+if [ ! "$direct_bands" -nt build-dev/tests/bands/bands_tests ]; then
+  echo "== direct analyses for the band tests, on x86-64"
+  rm -f "$direct_bands.part"
+  TONMIRA_RECORD_DIRECT_BANDS=$direct_bands.part build-dev/tests/bands/bands_tests \
+    --gtest_filter='-Slow*' --gtest_brief=1
+  mv "$direct_bands.part" "$direct_bands"
+fi
 export TONMIRA_RECORDED_DIRECT_BANDS=$direct_bands
 
 labels='slow|wine'

@@ -8,8 +8,7 @@
 #   s390x (big-endian), not on ppc64el, whose program is 64-bit and
 #   little-endian as AArch64's is, nor on riscv64, which has no window;
 #   riscv64's maths are checked against a file of MPFR's values written here;
-#   the band tests' expectations, the direct analysis, are recorded by the
-#   same tests run natively first (tests/support/recorded_direct_bands.h);
+#   the band tests read their expectations from a native run (below);
 # - the bit-identity check (scripts/compare-pictures.sh --identity): the
 #   picture the TARGET build draws of each recording tools/identity_recordings
 #   writes (every signal and rate of the bit-identity table, one recording of

@@ -32,9 +32,15 @@ void draw_spectrogram() {
   // Garbage drawn as if it were sound would lie: an encoding the reader
   // does not decode leaves the picture white, and says why.
   if (recording.encoding == SampleEncoding::not_decoded) {
-    std::fprintf(stderr,
-                 "tonmira_scope: a.wav: format tag 0x%04X is not decoded; nothing is drawn\n",
-                 static_cast<unsigned>(recording.format_tag));
+    if (recording.not_decoded_reason.empty()) {
+      std::fprintf(stderr,
+                   "tonmira_scope: a.wav: format tag 0x%04X is not decoded; nothing is drawn\n",
+                   static_cast<unsigned>(recording.format_tag));
+    } else {
+      std::fprintf(stderr, "tonmira_scope: a.wav: format tag 0x%04X is not decoded: %s; nothing is drawn\n",
+                   static_cast<unsigned>(recording.format_tag),
+                   recording.not_decoded_reason.c_str());
+    }
     close_recording(recording);
     return;
   }

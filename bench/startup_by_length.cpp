@@ -2,8 +2,10 @@
 // program to its window showing the finished picture, and its peak resident
 // memory, for a 1 s, a 10 min and a 1.5 h (about 1 GB) mono float
 // recording, written whole and so in the page cache, for a 1.5 h IMA ADPCM
-// recording (about 120 MB), and for a sparse 10 GB RF64 one. Runs are interleaved on one private
-// Xvfb server; prints medians and the ratios to the 1 s file. Usage: startup_by_length PROGRAM
+// recording (about 120 MB), for a sparse 10 GB RF64 one, and for a 1 s and
+// a 1 h 8 kHz GSM 06.10 one (5.9 MB), whose state is decoded from the
+// start up to the middle. Runs are interleaved on one private Xvfb server;
+// prints medians and the ratios to the 1 s float file. Usage: startup_by_length PROGRAM
 // [RUNS] [FOLDER]
 //   FOLDER (default /tmp) must have room for about 1.3 GB.
 #include <stdlib.h>
@@ -92,6 +94,30 @@ void write_ima_adpcm(const std::filesystem::path& path, std::uint64_t frames) {
   }
 }
 
+// A GSM 06.10 file (Microsoft's 65-byte blocks of 320 frames) of `seconds`
+// seconds at 8 kHz: one second of varied codes, repeated. Its state runs
+// from the first block, so the reader decodes up to the middle.
+void write_gsm(const std::filesystem::path& path, std::uint64_t seconds) {
+  constexpr std::uint16_t block_align = 65;
+  constexpr std::uint64_t blocks_per_second = 25;  // 8000 / 320
+  Bytes second;
+  unsigned state = 42;
+  for (std::uint64_t at = 0; at < blocks_per_second * block_align; ++at) {
+    state = state * 1103515245u + 12345u;
+    second.push_back(static_cast<unsigned char>(state >> 16));
+  }
+  std::ofstream file(path, std::ios::binary);
+  write_at(file, 0,
+           riff_wave(chunk("fmt ", codec_format_body(0x31, 1, 8000, block_align, 0,
+                                                     {2, 0, 0x40, 0x01})) +
+                     with_u32_at(chunk("data", {}), 4,
+                                 static_cast<std::uint32_t>(seconds * second.size()))));
+  for (std::uint64_t done = 0; done < seconds; ++done) {
+    file.write(reinterpret_cast<const char*>(second.data()),
+               static_cast<std::streamsize>(second.size()));
+  }
+}
+
 // An RF64 file of `frames` frames that holds only one second of noise at its
 // middle; the rest is a hole in the file.
 void write_sparse_rf64(const std::filesystem::path& path, std::uint64_t frames) {
@@ -149,12 +175,16 @@ int main(int argc, char** argv) {
       {"1.5 h (952 MB)", make_folder(parent), {}, {}, {}},
       {"1.5 h IMA ADPCM", make_folder(parent), {}, {}, {}},
       {"10 GB RF64, sparse", make_folder(parent), {}, {}, {}},
+      {"1 s GSM 06.10", make_folder(parent), {}, {}, {}},
+      {"1 h GSM 06.10", make_folder(parent), {}, {}, {}},
   };
   write_canonical(cases[0].folder / "a.wav", rate);
   write_canonical(cases[1].folder / "a.wav", std::uint64_t{rate} * 600);
   write_canonical(cases[2].folder / "a.wav", std::uint64_t{rate} * 5400);
   write_ima_adpcm(cases[3].folder / "a.wav", std::uint64_t{rate} * 5400);
   write_sparse_rf64(cases[4].folder / "a.wav", std::uint64_t{10} << 30 >> 2);
+  write_gsm(cases[5].folder / "a.wav", 1);
+  write_gsm(cases[6].folder / "a.wav", 3600);
   for (Case& c : cases) c.expected = headless_picture_of(c.folder);
 
   const BenchServer server("/tmp/tonmira-startup-xvfb.log");

@@ -2,9 +2,10 @@
 // every processor: each signal of the bit-identity table at each of its
 // rates, as 32-bit float, and one recording of each encoding family the
 // reader decodes (float, PCM of 8, 16, 24 and 32 bits, A-law, mu-law, IMA
-// and Microsoft ADPCM, RIFX, Wave64). Each goes to OUTPUT_DIR/NAME/a.wav;
-// the names are printed, one a line. scripts/test-aarch64.sh compares the
-// pictures two builds draw of them.
+// and Microsoft ADPCM, GSM 06.10, G.721, G.726, G.722 and Yamaha ADPCM,
+// RIFX, Wave64). Each goes to OUTPUT_DIR/NAME/a.wav; the names are
+// printed, one a line. scripts/compare-pictures.sh compares the pictures
+// two builds draw of them.
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -95,6 +96,31 @@ std::vector<Recording> recordings() {
                                         chunk("data", adpcm_blocks(8, 256, 4, true)))});
   out.push_back({"ms-adpcm", riff_wave(chunk("fmt ", ms_adpcm_format_body(1, 8000, 256, 500)) +
                                        chunk("data", adpcm_blocks(8, 256, 7, false)))});
+  // The stream codecs, a second or more each: their codes are bytes of the
+  // music's 16-bit samples, which reach every code of every codec.
+  struct StreamCodec {
+    const char* name;
+    std::uint16_t tag;
+    std::uint16_t channels;
+    std::uint32_t rate;
+    std::uint16_t block_align;
+    std::uint16_t bits;
+    Bytes extension;
+  };
+  const StreamCodec stream_codecs[] = {
+      {"gsm-610", 0x31, 1, 8000, 65, 0, {2, 0, 0x40, 0x01}},
+      {"g721", 0x40, 1, 8000, 64, 4, {2, 0, 0, 0}},
+      {"g726-16k", 0x45, 1, 8000, 1, 2, {0, 0}},
+      {"g726-40k", 0x45, 1, 8000, 5, 5, {0, 0}},
+      {"g722", 0x28F, 1, 16000, 1, 4, {0, 0}},
+      {"yamaha-adpcm-stereo", 0x20, 2, 22050, 1024, 4, {0, 0}},
+  };
+  for (const StreamCodec& codec : stream_codecs) {
+    out.push_back({codec.name, riff_wave(chunk("fmt ", codec_format_body(codec.tag, codec.channels,
+                                                                         codec.rate, codec.block_align,
+                                                                         codec.bits, codec.extension)) +
+                                         chunk("data", words))});
+  }
   out.push_back(
       {"rifx-pcm-16",
        riff_wave(chunk("fmt ", big_endian_words(format_body(1, 1, rate, 16)), big) +

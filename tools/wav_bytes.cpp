@@ -126,6 +126,15 @@ Bytes canonical_wav(std::uint32_t sample_rate, const std::vector<float>& samples
   return riff_wave(chunks);
 }
 
+Bytes codec_format_body(std::uint16_t tag, std::uint16_t channels, std::uint32_t sample_rate,
+                        std::uint16_t block_align, std::uint16_t bits, const Bytes& extension) {
+  Bytes body = format_body(tag, channels, sample_rate, bits, 16);
+  body[12] = static_cast<unsigned char>(block_align);
+  body[13] = static_cast<unsigned char>(block_align >> 8);
+  body.insert(body.end(), extension.begin(), extension.end());
+  return body;
+}
+
 Bytes ima_adpcm_format_body(std::uint16_t channels, std::uint32_t sample_rate,
                             std::uint16_t block_align, std::uint16_t samples_per_block) {
   Bytes body = format_body(0x11, channels, sample_rate, 4, 16);

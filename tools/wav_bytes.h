@@ -45,6 +45,13 @@ Bytes riff_wave(const Bytes& chunks, ByteOrder order = ByteOrder::little);
 inline const std::vector<std::int16_t> ms_adpcm_standard_coefficients = {
     256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232};
 
+// A stream codec's format body as the tools write it (GSM 06.10, G.72x, NMS,
+// Yamaha ADPCM): the 16 common bytes with this block alignment and bit
+// count, then `extension` (cbSize first, where the tool writes one).
+Bytes codec_format_body(std::uint16_t tag, std::uint16_t channels, std::uint32_t sample_rate,
+                        std::uint16_t block_align, std::uint16_t bits,
+                        const Bytes& extension = {});
+
 // IMA ADPCM (tag 0x11) and Microsoft ADPCM (tag 0x02) format bodies, 4 bits
 // per sample, with their samples-per-block figure; Microsoft's then holds
 // the count of coefficient pairs and the pairs (coef1, coef2 each).

@@ -3,6 +3,7 @@
 // in SampleEncoding (recording.h, in any place), its decoder, its row in
 // `codecs` (how its data divide into blocks, the decoder, and whatever else
 // it takes from the format chunk), and a case for its tag in encoding_of.
+// The stream codecs' decoders and layouts are in stream_codecs.cpp.
 //
 // Integers are converted to double, divided there by a power of two (exact)
 // and rounded to float. Up to 53 bits the double holds the integer exactly,
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "stream_codecs.h"
 #include "wav_internal.h"
 
 namespace {
@@ -27,20 +29,12 @@ constexpr std::uint16_t tag_ieee_float = 3;
 constexpr std::uint16_t tag_alaw = 6;
 constexpr std::uint16_t tag_mulaw = 7;
 constexpr std::uint16_t tag_ima_adpcm = 0x11;
+constexpr std::uint16_t tag_yamaha_adpcm = 0x20;
+constexpr std::uint16_t tag_gsm610 = 0x31;
+constexpr std::uint16_t tag_g721 = 0x40;
+constexpr std::uint16_t tag_g726 = 0x45;
+constexpr std::uint16_t tag_g722 = 0x28F;
 constexpr std::uint16_t tag_extensible = 0xFFFE;
-
-constexpr double scale_16 = 32768.0;
-
-// What the format chunk says, from however much of its body the file holds.
-struct Format {
-  std::uint16_t tag = 0;
-  std::uint16_t channels = 0;
-  std::uint32_t sample_rate = 0;
-  std::uint16_t block_align = 0;
-  std::uint16_t bits_per_sample = 0;       // 0 when the body is too short to hold it
-  std::int64_t samples_per_block = -1;     // ADPCM's own figure; -1 when absent
-  std::vector<std::int16_t> coefficients;  // Microsoft ADPCM pairs, when the body holds them
-};
 
 constexpr std::size_t extensible_min_body = 40;
 constexpr std::size_t sub_format_offset = 24;
@@ -80,8 +74,6 @@ Format parse_format(const std::vector<unsigned char>& body, bool big_endian) {
   return format;
 }
 
-float from_16_bit(int value) { return static_cast<float>(value / scale_16); }
-
 // PCM and float: one frame per block, one sample after another.
 template <typename Decode>
 void each_sample(const Recording& recording, const unsigned char* bytes, std::size_t blocks,
@@ -91,7 +83,7 @@ void each_sample(const Recording& recording, const unsigned char* bytes, std::si
 }
 
 void decode_float32(const Recording& r, const unsigned char* bytes, std::size_t blocks,
-                    float* out) {
+                    float* out, DecoderState&) {
   each_sample(r, bytes, blocks, out, [&](const unsigned char* at) {
     const std::uint32_t bits = read_u32(at, r.big_endian);
     float value;
@@ -101,7 +93,7 @@ void decode_float32(const Recording& r, const unsigned char* bytes, std::size_t 
 }
 
 void decode_float64(const Recording& r, const unsigned char* bytes, std::size_t blocks,
-                    float* out) {
+                    float* out, DecoderState&) {
   each_sample(r, bytes, blocks, out, [&](const unsigned char* at) {
     const std::uint64_t bits = read_u64(at, r.big_endian);
     double value;
@@ -111,7 +103,7 @@ void decode_float64(const Recording& r, const unsigned char* bytes, std::size_t 
 }
 
 void decode_unsigned8(const Recording& r, const unsigned char* bytes, std::size_t blocks,
-                      float* out) {
+                      float* out, DecoderState&) {
   each_sample(r, bytes, blocks, out,
               [](const unsigned char* at) { return static_cast<float>((at[0] - 128) / 128.0); });
 }
@@ -119,7 +111,7 @@ void decode_unsigned8(const Recording& r, const unsigned char* bytes, std::size_
 // 2..8 bytes, two's complement; an integer of more than 53 bits is rounded
 // to double before the (exact) division by a power of two.
 void decode_signed_pcm(const Recording& r, const unsigned char* bytes, std::size_t blocks,
-                       float* out) {
+                       float* out, DecoderState&) {
   const auto width = static_cast<int>(r.sample_bytes);
   const double scale = static_cast<double>(std::uint64_t{1} << (8 * width - 1));
   each_sample(r, bytes, blocks, out, [&](const unsigned char* at) {
@@ -153,12 +145,12 @@ int mulaw_to_linear(unsigned char byte) {
   return (code & 0x80) != 0 ? bias - magnitude : magnitude - bias;
 }
 
-void decode_alaw(const Recording& r, const unsigned char* bytes, std::size_t blocks, float* out) {
+void decode_alaw(const Recording& r, const unsigned char* bytes, std::size_t blocks, float* out, DecoderState&) {
   each_sample(r, bytes, blocks, out,
               [](const unsigned char* at) { return from_16_bit(alaw_to_linear(at[0])); });
 }
 
-void decode_mulaw(const Recording& r, const unsigned char* bytes, std::size_t blocks, float* out) {
+void decode_mulaw(const Recording& r, const unsigned char* bytes, std::size_t blocks, float* out, DecoderState&) {
   each_sample(r, bytes, blocks, out,
               [](const unsigned char* at) { return from_16_bit(mulaw_to_linear(at[0])); });
 }
@@ -192,7 +184,7 @@ constexpr std::uint32_t ima_group_nibbles = 8;  // 4 bytes of one channel
 constexpr std::size_t ima_group_bytes = 4;
 
 void decode_ima_adpcm(const Recording& r, const unsigned char* bytes, std::size_t blocks,
-                      float* out) {
+                      float* out, DecoderState&) {
   const auto channels = static_cast<std::size_t>(r.channels);
   const std::size_t groups =
       (r.block_bytes - ima_header_bytes * channels) / (ima_group_bytes * channels);
@@ -243,7 +235,7 @@ constexpr std::int64_t ms_min_delta = 16;
 constexpr std::int64_t ms_max_delta = std::int64_t{1} << 24;
 
 void decode_ms_adpcm(const Recording& r, const unsigned char* bytes, std::size_t blocks,
-                     float* out) {
+                     float* out, DecoderState&) {
   const auto channels = static_cast<std::size_t>(r.channels);
   const std::size_t pairs = r.adpcm_coefficients.size() / 2;
   const std::size_t nibbles =
@@ -284,7 +276,8 @@ void decode_ms_adpcm(const Recording& r, const unsigned char* bytes, std::size_t
   }
 }
 
-using Decoder = void (*)(const Recording&, const unsigned char*, std::size_t, float*);
+using Decoder = void (*)(const Recording&, const unsigned char*, std::size_t, float*,
+                        DecoderState&);
 
 // Block codecs' layout: a header per channel holding header_frames frames,
 // then 4-bit samples in groups of group_nibbles per channel.
@@ -300,6 +293,7 @@ enum class Blocks : std::uint8_t {
   one_frame_fixed,  // a frame a block, sample_bytes bytes a sample
   one_frame_bits,   // a frame a block, (bits per sample + 7) / 8 bytes a sample
   adpcm,            // the format's block alignment, laid out as `layout`
+  stream,           // the codec's own layout (stream_codecs.cpp), decoded from the start
 };
 
 constexpr BlockLayout ima_layout = {ima_header_bytes, ima_group_nibbles, 1};
@@ -318,9 +312,10 @@ struct Codec {
   Blocks blocks;
   std::uint32_t sample_bytes;  // one_frame_fixed only
   BlockLayout layout;          // adpcm only
-  Decoder decode;
+  Decoder decode;  // not for stream codecs
   // What the codec takes from the format chunk beyond the common fields.
   void (*take_format)(Recording&, const Format&);
+  const StreamCodec* stream = nullptr;  // stream only
 };
 constexpr Codec codecs[] = {
     {SampleEncoding::not_decoded, Blocks::none, 0, {}, nullptr, nullptr},
@@ -332,6 +327,11 @@ constexpr Codec codecs[] = {
     {SampleEncoding::mulaw, Blocks::one_frame_fixed, 1, {}, decode_mulaw, nullptr},
     {SampleEncoding::ima_adpcm, Blocks::adpcm, 0, ima_layout, decode_ima_adpcm, nullptr},
     {SampleEncoding::ms_adpcm, Blocks::adpcm, 0, ms_layout, decode_ms_adpcm, take_ms_coefficients},
+    {SampleEncoding::gsm610, Blocks::stream, 0, {}, nullptr, nullptr, &gsm610_codec},
+    {SampleEncoding::g721, Blocks::stream, 0, {}, nullptr, nullptr, &g721_codec},
+    {SampleEncoding::g726, Blocks::stream, 0, {}, nullptr, nullptr, &g726_codec},
+    {SampleEncoding::g722, Blocks::stream, 0, {}, nullptr, nullptr, &g722_codec},
+    {SampleEncoding::yamaha_adpcm, Blocks::stream, 0, {}, nullptr, nullptr, &yamaha_adpcm_codec},
 };
 
 constexpr bool one_row_each() {
@@ -366,6 +366,11 @@ SampleEncoding encoding_of(std::uint16_t tag, std::uint16_t bits) {
     case tag_mulaw: return SampleEncoding::mulaw;
     case tag_ima_adpcm: return SampleEncoding::ima_adpcm;
     case tag_ms_adpcm: return SampleEncoding::ms_adpcm;
+    case tag_gsm610: return SampleEncoding::gsm610;
+    case tag_g721: return SampleEncoding::g721;
+    case tag_g726: return SampleEncoding::g726;
+    case tag_g722: return SampleEncoding::g722;
+    case tag_yamaha_adpcm: return SampleEncoding::yamaha_adpcm;
     default: return SampleEncoding::not_decoded;
   }
 }
@@ -411,6 +416,9 @@ void set_encoding(Recording& recording, const std::vector<unsigned char>& format
   recording.sample_bytes = 0;
   recording.block_bytes = 0;
   recording.frames_per_block = 0;
+  recording.code_bits = 0;
+  recording.decodes_from_start = false;
+  recording.not_decoded_reason.clear();
   switch (codec.blocks) {
     case Blocks::none: recording.encoding = SampleEncoding::not_decoded; break;
     case Blocks::one_frame_fixed:
@@ -431,6 +439,19 @@ void set_encoding(Recording& recording, const std::vector<unsigned char>& format
       }
       break;
     }
+    case Blocks::stream: {
+      const StreamLayout layout = codec.stream->layout(format);
+      if (!layout.refused.empty()) {
+        recording.encoding = SampleEncoding::not_decoded;
+        recording.not_decoded_reason = std::string(codec.stream->name) + " " + layout.refused;
+      } else {
+        recording.block_bytes = layout.block_bytes;
+        recording.frames_per_block = layout.frames_per_block;
+        recording.code_bits = layout.code_bits;
+        recording.decodes_from_start = true;
+      }
+      break;
+    }
   }
   if (recording.encoding != SampleEncoding::not_decoded && codec.take_format != nullptr) {
     codec.take_format(recording, format);
@@ -440,14 +461,20 @@ void set_encoding(Recording& recording, const std::vector<unsigned char>& format
 std::int64_t frames_in_partial_block(const Recording& recording, std::uint64_t bytes) {
   // A partial frame holds none; an undecoded recording has no blocks.
   if (recording.sample_bytes > 0 || recording.frames_per_block == 0) return 0;
-  const std::int64_t frames = frames_in_bytes(
-      codec_of(recording.encoding).layout, static_cast<std::uint64_t>(recording.channels), bytes);
+  const Codec& codec = codec_of(recording.encoding);
+  const std::int64_t frames =
+      codec.stream != nullptr
+          ? codec.stream->partial_frames(recording, bytes)
+          : frames_in_bytes(codec.layout, static_cast<std::uint64_t>(recording.channels), bytes);
   return std::clamp<std::int64_t>(frames, 0, recording.frames_per_block);
 }
 
 void decode_blocks(const Recording& recording, const unsigned char* bytes, std::size_t blocks,
-                   float* out) {
-  if (const Decoder decode = codec_of(recording.encoding).decode) {
-    decode(recording, bytes, blocks, out);
+                   float* out, DecoderState& state) {
+  const Codec& codec = codec_of(recording.encoding);
+  if (codec.stream != nullptr) {
+    codec.stream->decode(recording, bytes, blocks, out, state);
+  } else if (codec.decode != nullptr) {
+    codec.decode(recording, bytes, blocks, out, state);
   }
 }

@@ -5,7 +5,9 @@
 // announces and the file holds after the data start, plus the complete
 // groups of a final partial block (a partial PCM frame holds none). Work
 // and memory depend on the frames read and on at most 65536 chunk headers
-// before the data, never on the recording's length or what its header claims.
+// before the data, never on the recording's length or what its header
+// claims; a stream codec's work (not its memory) grows with the position of
+// the last frame read, as its blocks are decoded from the data's start.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -22,7 +24,7 @@ namespace {
 constexpr std::uint64_t bytes_per_read = 16 * 1024;
 
 Recording empty_recording(HANDLE file) {
-  return Recording{file, 0, 1, 0, SampleEncoding::float32, false, 4, 4, 1, {}, 0, 0};
+  return Recording{file, 0, 1, 0, SampleEncoding::float32, false, 4, 4, 1, {}, 0, false, {}, 0, 0};
 }
 
 std::int64_t frames_held(const Recording& recording, std::uint64_t bytes) {
@@ -49,12 +51,15 @@ void read_frames(const Recording& recording, std::int64_t first, std::int64_t en
   const auto channels = static_cast<std::size_t>(recording.channels);
   const std::int64_t blocks_per_read =
       static_cast<std::int64_t>(std::max<std::uint64_t>(bytes_per_read / block_bytes, 1));
-  // A frame position maps to its block by division.
-  const std::int64_t first_block = first / per_block;
+  // A frame position maps to its block by division. A stream codec's state
+  // runs from the data's start, so its blocks before the first frame asked
+  // for are decoded too, through the same buffers, and then dropped.
+  const std::int64_t first_block = recording.decodes_from_start ? 0 : first / per_block;
   const std::int64_t end_block = (end - 1) / per_block + 1;
 
   std::vector<unsigned char> bytes;
   std::vector<float> samples;
+  DecoderState state;
   for (std::int64_t block = first_block; block < end_block; block += blocks_per_read) {
     const auto blocks = static_cast<std::size_t>(std::min(blocks_per_read, end_block - block));
     bytes.assign(blocks * block_bytes, 0);
@@ -67,7 +72,7 @@ void read_frames(const Recording& recording, std::int64_t first, std::int64_t en
     const DWORD got = read_at(
         recording.file, recording.data_offset + static_cast<std::uint64_t>(block) * block_bytes,
         bytes.data(), static_cast<DWORD>(bytes.size()));
-    decode_blocks(recording, bytes.data(), blocks, samples.data());
+    decode_blocks(recording, bytes.data(), blocks, samples.data(), state);
     // Frames whose bytes the file no longer held are silent.
     const auto held = static_cast<std::size_t>(frames_held(recording, got));
     std::fill(

@@ -1,13 +1,15 @@
 // Shared by the reader's parts only: byte order, the positioned read (in
 // wav_container.cpp, beside the walk; the read loop uses it too),
 // the container walk's result (wav_container.cpp) and the codecs
-// (sample_codecs.cpp). The program uses recording.h.
+// (sample_codecs.cpp, with the stream codecs' rows in stream_codecs.cpp).
+// The program uses recording.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "decoder_state.h"
 #include "recording.h"
 #include "win32.h"
 
@@ -31,6 +33,9 @@ inline std::uint64_t read_u64(const unsigned char* bytes, bool big_endian = fals
   return high << 32 | low;
 }
 
+// G.711 and every ADPCM decode to 16-bit linear values, divided by 2^15.
+inline float from_16_bit(int value) { return static_cast<float>(value / 32768.0); }
+
 // The one positioned read: up to `size` bytes at `offset` into `out`;
 // returns how many the file gave (0 on any failure).
 DWORD read_at(HANDLE file, std::uint64_t offset, unsigned char* out, DWORD size);
@@ -46,6 +51,17 @@ struct WavLayout {
 };
 WavLayout read_wav_layout(HANDLE file, std::uint64_t file_size);
 
+// What the format chunk says, from however much of its body the file holds.
+struct Format {
+  std::uint16_t tag = 0;
+  std::uint16_t channels = 0;
+  std::uint32_t sample_rate = 0;
+  std::uint16_t block_align = 0;
+  std::uint16_t bits_per_sample = 0;       // 0 when the body is too short to hold it
+  std::int64_t samples_per_block = -1;     // ADPCM's own figure; -1 when absent
+  std::vector<std::int16_t> coefficients;  // Microsoft ADPCM pairs, when the body holds them
+};
+
 // Fills the recording's tag, encoding and block layout from a format body;
 // an ADPCM layout that cannot be decoded gives not_decoded.
 void set_encoding(Recording& recording, const std::vector<unsigned char>& format);
@@ -55,6 +71,7 @@ void set_encoding(Recording& recording, const std::vector<unsigned char>& format
 std::int64_t frames_in_partial_block(const Recording& recording, std::uint64_t bytes);
 
 // Decodes `blocks` whole blocks (blocks * block_bytes bytes) into
-// blocks * frames_per_block * channels samples.
+// blocks * frames_per_block * channels samples. A stream codec takes its
+// state from `state` and leaves it there for the blocks that follow.
 void decode_blocks(const Recording& recording, const unsigned char* bytes, std::size_t blocks,
-                   float* out);
+                   float* out, DecoderState& state);

@@ -53,6 +53,20 @@ Bytes adpcm(int blocks, std::size_t block_align, bool ima, std::size_t channels)
   return out;
 }
 
+// Codes of a stream codec: bytes of every value, in no encoder's order.
+Bytes codes(std::size_t count) {
+  Bytes out;
+  for (std::size_t at = 0; at < count; ++at) out.push_back(static_cast<unsigned char>(at * 73 + 19));
+  return chunk("data", out);
+}
+
+Bytes stream_codec(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
+                   std::uint16_t block_align, std::uint16_t bits, const Bytes& extension,
+                   std::size_t data_bytes) {
+  return riff_wave(chunk("fmt ", codec_format_body(tag, channels, rate, block_align, bits, extension)) +
+                   codes(data_bytes));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +128,12 @@ int main(int argc, char** argv) {
       {"w64-ima-adpcm", w64_wave(w64_chunk("junk", Bytes(3, 0)) +
                                  w64_chunk("fmt ", ima_adpcm_format_body(1, 8000, 36, 65)) +
                                  w64_chunk("data", adpcm(2, 36, true, 1)))},
+      {"gsm610", stream_codec(0x31, 1, 8000, 65, 0, {2, 0, 0x40, 0x01}, 3 * 65)},
+      {"g721", stream_codec(0x40, 1, 8000, 64, 4, {2, 0, 0, 0}, 200)},
+      {"g726-24k", stream_codec(0x45, 1, 8000, 3, 3, {0, 0}, 150)},
+      {"g726-40k", stream_codec(0x45, 1, 8000, 5, 5, {0, 0}, 150)},
+      {"g722", stream_codec(0x28F, 1, 16000, 1, 4, {0, 0}, 200)},
+      {"yamaha-adpcm-stereo", stream_codec(0x20, 2, 22050, 1024, 4, {0, 0}, 300)},
       {"w64-ms-adpcm", w64_wave(w64_chunk("fmt ", ms_adpcm_format_body(2, 8000, 30, 18)) +
                                 w64_chunk("data", adpcm(2, 30, false, 2)))},
   };

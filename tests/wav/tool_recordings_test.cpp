@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -528,6 +529,136 @@ TEST(SlowToolRecordings, EncodingsAndContainersShowTheirDecodedSamples) {
   }
 }
 
+// Ten seconds of `channels` channels at `sample_rate`: the stereo source's
+// two tones, a rising sweep and bursts of noise, so that the stream codecs'
+// state has crossed hundreds of frames before the stretch.
+Bytes long_source(int sample_rate, int channel_count) {
+  constexpr int seconds = 10;
+  const int frames = seconds * sample_rate;
+  std::vector<float> interleaved;
+  std::uint32_t seed = 12345;
+  double phase = 0.0;
+  for (int frame = 0; frame < frames; ++frame) {
+    const double t = static_cast<double>(frame) / sample_rate;
+    phase += 2.0 * 3.141592653589793 * (100.0 + 300.0 * t) / sample_rate;
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = (static_cast<double>(seed >> 8) / 8388608.0 - 1.0) *
+                         ((frame / (sample_rate / 4)) % 3 == 0 ? 0.5 : 0.0);
+    const double left = 0.45 * std::sin(2.0 * 3.141592653589793 * 440.0 * t) +
+                        0.3 * std::sin(phase) + noise;
+    const double right = 0.6 * std::sin(2.0 * 3.141592653589793 * 660.0 * t) - 0.2 * noise;
+    interleaved.push_back(static_cast<float>(left));
+    if (channel_count == 2) interleaved.push_back(static_cast<float>(right));
+  }
+  return canonical_wav(static_cast<std::uint32_t>(sample_rate), interleaved, channel_count);
+}
+
+// The reference decoders' 16-bit output, each into a.f64 as sample / 2^15.
+const std::string s16_to_f64 =
+    python + " -c \"import numpy as n; (n.fromfile('a.s16', '<i2') / 32768.0)" +
+    ".astype('<f8').tofile('a.f64')\"";
+const std::string sndfile_s16 =
+    python + " -c \"import soundfile as sf; d, r = sf.read('a.wav', dtype='int16', " +
+    "always_2d=True); d.astype('<i2').tofile('a.s16')\" && " + s16_to_f64;
+const std::string ffmpeg_s16 =
+    "ffmpeg -nostdin -loglevel error -y -i a.wav -f s16le -c:a pcm_s16le a.s16 && " + s16_to_f64;
+// ffmpeg's own GSM decoder wraps where libgsm saturates: its libgsm one.
+const std::string ffmpeg_libgsm_s16 =
+    "ffmpeg -nostdin -loglevel error -y -c:a libgsm_ms -i a.wav -f s16le -c:a pcm_s16le a.s16 && " +
+    s16_to_f64;
+const std::string sox_s16 = "sox a.wav -t raw -e signed-integer -b 16 -L a.s16 && " + s16_to_f64;
+const std::string sox_w64_s16 =
+    "sox -t w64 a.wav -t raw -e signed-integer -b 16 -L a.s16 && " + s16_to_f64;
+
+std::string ffmpeg_codec(const std::string& options) {
+  return "ffmpeg -nostdin -loglevel error -y -i source.wav " + options + " a.wav";
+}
+
+std::string sndfile_codec(const char* container, const char* subtype,
+                          const char* endian = "FILE") {
+  return python + " -c \"import soundfile as sf; d, r = sf.read('source.wav', always_2d=True); " +
+         "sf.write('a.wav', d, r, format='" + container + "', subtype='" + subtype +
+         "', endian='" + endian + "')\"";
+}
+
+const Bytes rf64 = {'R', 'F', '6', '4'};
+
+// Every stream codec from every tool that writes it: the frames the
+// reference decoders give, and the picture of those frames as plain float.
+TEST(SlowToolRecordings, StreamCodecsShowTheReferenceDecodersFrames) {
+  if (!have("sox") || !have("ffmpeg") || !have_soundfile()) {
+    GTEST_SKIP() << "sox, ffmpeg or python3-soundfile is not installed";
+  }
+  struct Case {
+    const char* name;
+    int source_rate;
+    int source_channels;
+    std::string write;
+    std::vector<std::string> references;
+    Bytes container;
+    std::uint16_t tag;
+  };
+  const std::string sox_gsm = "sox source.wav -e gsm-full-rate a.wav";
+  const std::vector<std::string> gsm_references = {sox_s16, sndfile_s16, ffmpeg_libgsm_s16};
+  const Case cases[] = {
+      {"GSM 06.10 by sox", 8000, 1, sox_gsm, gsm_references, riff, 0x31},
+      {"GSM 06.10 by ffmpeg", 8000, 1, ffmpeg_codec("-c:a libgsm_ms"), gsm_references, riff, 0x31},
+      {"GSM 06.10 by ffmpeg, RF64", 8000, 1, ffmpeg_codec("-c:a libgsm_ms -rf64 always"),
+       {ffmpeg_libgsm_s16}, rf64, 0x31},
+      {"GSM 06.10 by libsndfile", 8000, 1, sndfile_codec("WAV", "GSM610"), gsm_references, riff,
+       0x31},
+      {"GSM 06.10 by libsndfile, Wave64", 8000, 1, sndfile_codec("W64", "GSM610"),
+       {sndfile_s16, sox_w64_s16}, w64, 0x31},
+      {"G.721 by libsndfile", 8000, 1, sndfile_codec("WAV", "G721_32"), {sndfile_s16}, riff, 0x40},
+      {"G.726 16 kbit/s by ffmpeg", 8000, 1, ffmpeg_codec("-c:a g726 -b:a 16k"), {ffmpeg_s16}, riff,
+       0x45},
+      {"G.726 24 kbit/s by ffmpeg", 8000, 1, ffmpeg_codec("-c:a g726 -b:a 24k"), {ffmpeg_s16}, riff,
+       0x45},
+      {"G.726 32 kbit/s by ffmpeg", 8000, 1, ffmpeg_codec("-c:a g726 -b:a 32k"), {ffmpeg_s16}, riff,
+       0x45},
+      {"G.726 40 kbit/s by ffmpeg", 8000, 1, ffmpeg_codec("-c:a g726 -b:a 40k"), {ffmpeg_s16}, riff,
+       0x45},
+      {"G.726 32 kbit/s by ffmpeg, Wave64", 8000, 1, ffmpeg_codec("-c:a g726 -b:a 32k -f w64"),
+       {ffmpeg_s16}, w64, 0x45},
+      {"G.722 by ffmpeg", 16000, 1, ffmpeg_codec("-c:a g722"), {ffmpeg_s16}, riff, 0x28F},
+      {"G.722 by ffmpeg, RF64", 16000, 1, ffmpeg_codec("-c:a g722 -rf64 always"), {ffmpeg_s16}, rf64,
+       0x28F},
+      {"Yamaha ADPCM, mono, by ffmpeg", 22050, 1, ffmpeg_codec("-c:a adpcm_yamaha"), {ffmpeg_s16},
+       riff, 0x20},
+      {"Yamaha ADPCM, stereo, by ffmpeg", 44100, 2, ffmpeg_codec("-c:a adpcm_yamaha"),
+       {ffmpeg_s16}, riff, 0x20},
+      {"Yamaha ADPCM, stereo, by ffmpeg, Wave64", 44100, 2,
+       ffmpeg_codec("-c:a adpcm_yamaha -f w64"), {ffmpeg_s16}, w64, 0x20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    write_file("source.wav", long_source(c.source_rate, c.source_channels));
+    ASSERT_TRUE(run_quietly(c.write)) << c.write;
+    const Bytes tool_file = read_bytes("a.wav");
+    EXPECT_EQ(format_tag_of(tool_file), c.tag)
+        << "the tool did not write the encoding this case is about";
+    EXPECT_TRUE(tool_file.size() >= c.container.size() &&
+                std::equal(c.container.begin(), c.container.end(), tool_file.begin()))
+        << "the tool did not write the container this case is about";
+    const std::vector<float> shown_frames = frames_of_working_folder();
+    ASSERT_GE(shown_frames.size(), std::size_t(9 * c.source_rate));
+    const std::vector<COLORREF> shown = picture_of_working_folder();
+    EXPECT_TRUE(is_defined_picture(shown));
+    for (const std::string& reference : c.references) {
+      SCOPED_TRACE(reference);
+      ASSERT_TRUE(run_quietly(reference)) << reference;
+      const std::vector<float> means = means_of(decoded_samples(), c.source_channels);
+      EXPECT_EQ(shown_frames, means);
+      write_file("b.wav", canonical_wav(static_cast<std::uint32_t>(c.source_rate), means));
+      std::filesystem::rename("a.wav", "tool.wav");
+      std::filesystem::rename("b.wav", "a.wav");
+      EXPECT_EQ(shown, picture_of_working_folder());
+      std::filesystem::rename("tool.wav", "a.wav");
+    }
+  }
+}
+
 // What the program does not decode: the picture stays white and one line
 // on stderr names the tag.
 TEST(ToolRecordings, UndecodedCodecsLeaveThePictureWhite) {
@@ -540,8 +671,10 @@ TEST(ToolRecordings, UndecodedCodecsLeaveThePictureWhite) {
   const Case cases[] = {
       {"MP3 in a WAV file, by ffmpeg", ffmpeg_writes("-c:a libmp3lame -f wav", 2),
        "tonmira_scope: a.wav: format tag 0x0055 is not decoded; nothing is drawn\n"},
-      {"GSM 6.10, by sox", sox_writes("-r 8000 -e gsm-full-rate", 1),
-       "tonmira_scope: a.wav: format tag 0x0031 is not decoded; nothing is drawn\n"},
+      {"SWF ADPCM, by ffmpeg", ffmpeg_writes("-c:a adpcm_swf -ar 22050", 1),
+       "tonmira_scope: a.wav: format tag 0x5346 is not decoded; nothing is drawn\n"},
+      {"AC-3, by ffmpeg", ffmpeg_writes("-c:a ac3 -f wav", 2),
+       "tonmira_scope: a.wav: format tag 0x2000 is not decoded; nothing is drawn\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

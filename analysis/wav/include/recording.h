@@ -6,12 +6,15 @@
 // Containers: RIFF, RIFX (big-endian, but ADPCM blocks stay little-endian
 // as sox and libsndfile write them), RF64/BW64 and Sony Wave64.
 // Encodings: integer PCM of 1..64 bits, IEEE float of 32 or 64 bits,
-// G.711 A-law and mu-law, IMA ADPCM and Microsoft ADPCM. Tag 0, and PCM or
-// float of a width not listed, are read as 32-bit floats; every other tag is
-// not decoded (a recording of no frames, `encoding` not_decoded).
+// G.711 A-law and mu-law, IMA and Microsoft ADPCM (blocks decoded alone),
+// and the stream codecs, whose state runs from the first sample of the data
+// to the last: GSM 06.10, G.721, G.726, G.722 and Yamaha ADPCM. Tag 0, and
+// PCM or float of a width not listed, are read as 32-bit floats; every other
+// tag is not decoded (a recording of no frames, `encoding` not_decoded).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "win32.h"
@@ -26,6 +29,12 @@ enum class SampleEncoding : std::uint8_t {
   mulaw,        // G.711 mu-law byte -> 16-bit linear -> / 2^15
   ima_adpcm,    // IMA ADPCM (tag 0x11) blocks -> 16-bit -> / 2^15
   ms_adpcm,     // Microsoft ADPCM (tag 0x02) blocks -> 16-bit -> / 2^15
+  // Stream codecs: 16-bit output -> / 2^15, decoded from the data's start.
+  gsm610,        // GSM 06.10 (tag 0x31), two frames in each 65-byte block
+  g721,          // G.721 ADPCM (tag 0x40), 4 bits a sample, as libsndfile packs it
+  g726,          // G.726 ADPCM (tag 0x45), 2..5 bits a sample, as ffmpeg packs it
+  g722,          // G.722 (tag 0x28F), a byte per two 16 kHz samples
+  yamaha_adpcm,  // Yamaha ADPCM (tag 0x20), 4 bits a sample, one or two channels
 };
 
 // "a.wav" opened for reading: its format and the whole frames it holds.
@@ -43,6 +52,12 @@ struct Recording {
   std::uint32_t block_bytes;
   std::int64_t frames_per_block;
   std::vector<std::int16_t> adpcm_coefficients;  // Microsoft ADPCM: coef1, coef2 per predictor
+  std::uint32_t code_bits;                       // G.726 and G.721: bits a code
+  // A stream codec is decoded from the data's first block up to the frames
+  // asked for; its frame f is still in block f / frames_per_block.
+  bool decodes_from_start;
+  // For a tag that is decoded, why this file's format cannot be (empty else).
+  std::string not_decoded_reason;
   std::uint64_t data_offset;
   std::int64_t frame_count;  // never more than the header announces or the file holds
 };

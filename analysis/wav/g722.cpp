@@ -4,11 +4,15 @@
 // UPPOL2, UPZERO, FILTEP, FILTEZ, PREDIC) and the LIMIT of the output,
 // then the receive QMF.
 //
-// Every quantity stays within 16 bits as the standard's fixed-point
-// description keeps it, so any byte sequence decodes without overflow:
-// |DET| <= 32064, the quantizer levels are below 2^15, the coefficients are
-// clamped by UPPOL1/UPPOL2 or decay in UPZERO, and the reconstructed
-// signals are saturated to 16 bits.
+// LIMIT holds only the output sub-band signals to 15 bits; inside the
+// predictor the signals saturate at 16 bits, as the standard's 16-bit
+// arithmetic does (FILTEP's doubling included). Decoding matches ffmpeg's
+// output only so, clipped full-scale signals included.
+//
+// Any byte sequence decodes without overflow: DET <= 16384 (SCALEL and
+// SCALEH at their nb limits), the quantizer levels are below 2^15, the pole
+// coefficients are clamped by UPPOL1/UPPOL2, the zero ones decay in UPZERO
+// (|b| <= 32768), and the signals are saturated to 16 bits.
 #include "g722.h"
 
 #include <algorithm>
@@ -17,10 +21,11 @@ namespace {
 
 int saturate_16(int value) { return std::clamp(value, -32768, 32767); }
 
-// G.722 Table 7 (6-bit lower sub-band codes) with the output levels of
-// Table 6's QQ6 column: code -> signed level. 63/62 and 61/60 are the
-// innermost negative and positive levels; codes 0-3 are not sent by an
-// encoder and decode as the innermost negative level.
+// INVQBL's levels for the 6-bit lower sub-band code (G.722's QQ6 with the
+// code-to-interval and sign mapping of its 6-bit quantizer): code -> signed
+// level. 63/62 and 61/60 are the innermost negative and positive levels;
+// codes 0-3 are not sent by an encoder and decode as the innermost negative
+// level (as ffmpeg decodes them).
 constexpr std::array<int, 64> qq6 = {
     -136,   -136,   -136,   -136,   -24808, -21904, -19008, -16704, -14984, -13512, -12280,
     -11192, -10232, -9360,  -8576,  -7856,  -7192,  -6576,  -6000,  -5456,  -4944,  -4464,
@@ -30,15 +35,17 @@ constexpr std::array<int, 64> qq6 = {
     2032,   1688,   1360,   1040,   728,    432,    136,    -432,   -136};
 
 // The 4-bit code (the 6-bit code without its two low bits) drives the
-// predictor and the adaptation in every mode: its QQ4 levels (Table 6)...
+// predictor and the adaptation in every mode: INVQAL's levels (G.722's
+// QQ4 with its sign mapping)...
 constexpr std::array<int, 16> qq4 = {0,     -20456, -12896, -8968, -6288, -4240, -2584, -1200,
                                      20456, 12896,  8968,   6288,  4240,  2584,  1200,  0};
-// ...and its WL log-scale-factor multipliers (Table 8, through the
-// magnitude RIL -> IL4 mapping of Table 7).
+// ...and LOGSCL's multipliers (G.722's WL, through its RIL -> IL4
+// magnitude mapping).
 constexpr std::array<int, 16> wl = {-60,  3042, 1198, 538, 334, 172, 58,  -30,
                                     3042, 1198, 538,  334, 172, 58,  -30, -60};
 
-// Higher sub-band: QQ2 levels (Table 9) and WH multipliers (Table 10).
+// Higher sub-band: INVQAH's levels (G.722's QQ2 with its sign mapping)
+// and LOGSCH's multipliers (WH, through the IH -> IH2 mapping).
 constexpr std::array<int, 4> qq2 = {-7408, -1616, 7408, 1616};
 constexpr std::array<int, 4> wh = {798, -214, 798, -214};
 
@@ -48,12 +55,12 @@ constexpr std::array<int, 32> ilb = {
     2599, 2656, 2714, 2774, 2834, 2896, 2960, 3025, 3091, 3158, 3228,
     3298, 3371, 3444, 3520, 3597, 3676, 3756, 3838, 3922, 4008};
 
-// The receive QMF's 24 coefficients (Table 11), split: the even ones weigh
-// XD, the odd ones XS, newest first. Zeros pad each half to 16 taps, a
+// The receive QMF's 24 coefficients h0..h23 (G.722's QMF table), split:
+// the even ones weigh XD, the odd ones XS, newest first. Zeros pad each half to 16 taps, a
 // whole number of vector lanes, so the sums vectorise without a remainder.
-constexpr std::array<std::int16_t, qmf_padded_taps> qmf_even = {
+constexpr std::array<std::int16_t, G722State::qmf_padded_taps> qmf_even = {
     3, -11, 12, 32, -210, 951, 3876, -805, 362, -156, 53, -11, 0, 0, 0, 0};
-constexpr std::array<std::int16_t, qmf_padded_taps> qmf_odd = {
+constexpr std::array<std::int16_t, G722State::qmf_padded_taps> qmf_odd = {
     -11, 53, -156, 362, -805, 3876, 951, -210, 32, 12, -11, 3, 0, 0, 0, 0};
 
 constexpr int lower_nb_limit = 18432;   // LOGSCL's upper limit
@@ -88,7 +95,11 @@ void adapt_scale(G722Band& band, int w, const std::array<int, entries>& det) {
 int sign_differs(int a, int b) { return (a ^ b) >> 31; }
 
 // PARREC, RECONS, UPPOL2, UPPOL1, UPZERO, the delays, FILTEP, FILTEZ and
-// PREDIC, for the quantized difference dt just decoded.
+// PREDIC, for the quantized difference dt just decoded. One instance per
+// sub-band (told apart by their nb limits), each called from one place, so
+// the compiler may inline each into the decoding loop, where the two bands'
+// independent work interleaves.
+template <int nb_limit>
 inline void adapt_predictor(G722Band& band, int dt) {
   const int p = saturate_16(dt + band.sz);      // PARREC
   const int r = saturate_16(band.s + dt);       // RECONS
@@ -143,7 +154,7 @@ inline int decode_lower(G722Band& band, int code) {
   const int dl = (band.det * qq6[code]) >> 15;  // INVQBL
   const int rl = std::clamp(band.s + dl, -output_limit, output_limit - 1);
   adapt_scale<lower_nb_limit>(band, wl[ril], lower_det);
-  adapt_predictor(band, dlt);
+  adapt_predictor<lower_nb_limit>(band, dlt);
   return rl;
 }
 
@@ -151,7 +162,7 @@ inline int decode_higher(G722Band& band, int code) {
   const int dh = (band.det * qq2[code]) >> 15;  // INVQAH
   const int rh = std::clamp(band.s + dh, -output_limit, output_limit - 1);
   adapt_scale<higher_nb_limit>(band, wh[code], higher_det);
-  adapt_predictor(band, dh);
+  adapt_predictor<higher_nb_limit>(band, dh);
   return rh;
 }
 
@@ -161,14 +172,14 @@ inline void decode_pair(G722State& state, unsigned char code, std::int16_t* samp
 
   // Receive QMF: XD and XS enter the delay line, each output sample is one
   // 12-tap half of the 24-tap filter.
-  const int at = state.qmf_at == 0 ? qmf_taps - 1 : state.qmf_at - 1;
+  const int at = state.qmf_at == 0 ? G722State::qmf_taps - 1 : state.qmf_at - 1;
   state.qmf_at = at;
   // rl and rh lie in -16384..16383, so their sum and difference fit 16 bits.
-  state.xd[at] = state.xd[at + qmf_taps] = static_cast<std::int16_t>(rl - rh);
-  state.xs[at] = state.xs[at + qmf_taps] = static_cast<std::int16_t>(rl + rh);
+  state.xd[at] = state.xd[at + G722State::qmf_taps] = static_cast<std::int16_t>(rl - rh);
+  state.xs[at] = state.xs[at + G722State::qmf_taps] = static_cast<std::int16_t>(rl + rh);
   int xout1 = 0;
   int xout2 = 0;
-  for (int i = 0; i < qmf_padded_taps; ++i) {
+  for (int i = 0; i < G722State::qmf_padded_taps; ++i) {
     xout1 += state.xd[at + i] * qmf_even[i];
     xout2 += state.xs[at + i] * qmf_odd[i];
   }

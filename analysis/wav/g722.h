@@ -9,9 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int qmf_taps = 12;         // each half of the 24-tap receive QMF
-inline constexpr int qmf_padded_taps = 16;  // see g722.cpp
-
 // One sub-band's ADPCM decoder state, named as G.722 names it (lower band:
 // SL, SZL, RLT1/2, AL1/2, PLT1/2, DLT1..6, BL1..6, NBL, DETL; the higher
 // band the same with H).
@@ -29,6 +26,9 @@ struct G722Band {
 
 // Value-initialised = the start of a stream (the reset state of G.722).
 struct G722State {
+  static constexpr int qmf_taps = 12;         // each half of the 24-tap receive QMF
+  static constexpr int qmf_padded_taps = 16;  // see g722.cpp
+
   G722Band lower{.det = 32};       // SCALEL of NBL = 0
   G722Band higher{.det = 8};       // SCALEH of NBH = 0
   // The receive QMF's delay line: XD (lower - higher) and XS (lower +

@@ -133,13 +133,10 @@ void decode_g722(const Recording&, const unsigned char* bytes, std::size_t block
 }
 
 // Yamaha ADPCM as ffmpeg writes it: 4-bit codes, a byte per two mono
-// frames or one stereo frame.
-constexpr int yamaha_bits = 4;
-
+// frames or one stereo frame. Like ffmpeg, the reader takes the codes as
+// 4-bit whatever the format's bit count and block alignment say.
 StreamLayout yamaha_adpcm_layout(const Format& format) {
-  std::string refused = channels_refused(format, 2);
-  if (refused.empty()) refused = bits_refused(format, yamaha_bits, yamaha_bits);
-  return {1, format.channels == 2 ? 1 : 2, 0, refused};
+  return {1, format.channels == 2 ? 1 : 2, 0, channels_refused(format, 2)};
 }
 
 void decode_yamaha_adpcm(const Recording& recording, const unsigned char* bytes,

@@ -176,8 +176,6 @@ TEST(StreamCodecs, FormatsTheCodecDoesNotAllowAreRefusedWithTheReason) {
        "0x028F is not decoded: G.722 has one channel, not 2"},
       {"Yamaha, 3 channels", codec_format(0x20, 3, 8000, 1024, 4),
        "0x0020 is not decoded: Yamaha ADPCM has one or two channels, not 3"},
-      {"Yamaha, 8 bits", codec_format(0x20, 1, 8000, 1024, 8),
-       "0x0020 is not decoded: Yamaha ADPCM has 4 bits a sample, not 8"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);

@@ -135,4 +135,42 @@ TEST_F(WindowsProgram, MonoFloatAt192000) {
 
 TEST_F(WindowsProgram, NoRecording) { expect_headless_picture_and_clean_close(); }
 
+// The stream codecs, one file each: codes that are the high bytes of a
+// tone's 16-bit samples, two seconds or more of every codec.
+struct StreamCodecFile {
+  const char* name;
+  std::uint16_t tag;
+  std::uint16_t channels;
+  std::uint32_t sample_rate;
+  std::uint16_t block_align;
+  std::uint16_t bits;
+  Bytes extension;
+};
+
+class WindowsProgramStreamCodec : public WindowsProgram,
+                                  public ::testing::WithParamInterface<StreamCodecFile> {};
+
+TEST_P(WindowsProgramStreamCodec, ShowsThePictureOfItsFile) {
+  const StreamCodecFile& codec = GetParam();
+  const std::vector<float> tone = sine(700.0, 0.5, 8000, 40000);
+  Bytes codes;
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    codes.push_back(static_cast<unsigned char>(static_cast<int>(tone[i] * 32767) >> 8 ^ i));
+  }
+  write_file("a.wav", riff_wave(chunk("fmt ", codec_format_body(codec.tag, codec.channels,
+                                                                codec.sample_rate, codec.block_align,
+                                                                codec.bits, codec.extension)) +
+                                chunk("data", codes)));
+  expect_headless_picture_and_clean_close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCodec, WindowsProgramStreamCodec,
+    ::testing::Values(StreamCodecFile{"Gsm610", 0x31, 1, 8000, 65, 0, {2, 0, 0x40, 0x01}},
+                      StreamCodecFile{"G721", 0x40, 1, 8000, 64, 4, {2, 0, 0, 0}},
+                      StreamCodecFile{"G726At40k", 0x45, 1, 8000, 5, 5, {0, 0}},
+                      StreamCodecFile{"G722", 0x28F, 1, 16000, 1, 4, {0, 0}},
+                      StreamCodecFile{"YamahaStereo", 0x20, 2, 22050, 1024, 4, {0, 0}}),
+    [](const ::testing::TestParamInfo<StreamCodecFile>& info) { return info.param.name; });
+
 }  // namespace

@@ -7,22 +7,36 @@
 # Usage: scripts/fuzz.sh --smoke
 #   The test command's run, the same every time: 30 000 inputs mutated with
 #   seed 1 from the seed corpus alone; prints one line.
+# Usage: scripts/fuzz.sh --reader [SECONDS] [WORKERS]
+#   The reader alone (every frame of each input, no sweep), inputs up to
+#   1 KiB: many times more executions a second, for the codecs. Its corpus
+#   grows in build-sanitize/fuzz-reader-corpus, its log in
+#   build-sanitize/fuzz-reader.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+target=wav_sweep_fuzzer
+max_len=512
+name=fuzz
+if [ "${1:-}" = "--reader" ]; then
+  target=wav_reader_fuzzer
+  max_len=1024
+  name=fuzz-reader
+  shift
+fi
 # The sanitize preset's tree, which scripts/test.sh tests.
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$(nproc)" --target wav_sweep_fuzzer write_fuzz_seeds
+cmake --build --preset sanitize -j "$(nproc)" --target "$target" write_fuzz_seeds
 
 findings=$PWD/build-sanitize/fuzz-findings  # absolute: inputs run in a scratch folder
-log=build-sanitize/fuzz.log
+log=build-sanitize/$name.log
 if [ "${1:-}" = "--smoke" ]; then
   runs=30000
   corpus=build-sanitize/fuzz-smoke-corpus
   rm -rf "$corpus"
   options=(-seed=1 -runs="$runs" -max_total_time=600)
 else
-  corpus=build-sanitize/fuzz-corpus
+  corpus=build-sanitize/$name-corpus
   options=(-max_total_time="${1:-60}" -print_final_stats=1)
   workers=${2:-1}
   [ "$workers" -gt 1 ] && options+=(-fork="$workers")
@@ -36,7 +50,7 @@ status=0
 scratch=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
 TMPDIR=$scratch UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
-  build-sanitize/tests/fuzz/wav_sweep_fuzzer "$corpus" -max_len=512 -timeout=10 \
+  "build-sanitize/tests/fuzz/$target" "$corpus" -max_len="$max_len" -timeout=10 \
   -rss_limit_mb=2048 "${options[@]}" -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
 new_findings=$(($(find "$findings" -type f | wc -l) - before))
 if [ "${1:-}" = "--smoke" ]; then

@@ -57,7 +57,7 @@ std::vector<VariantPair> variant_pairs_here() {
   return pairs;
 }
 
-// The fast path must not only agree on average: for every pair, every
+// The column analysis must not only agree on average: for every pair, every
 // column and every computed band, the bits of analyse_bands.
 struct Columns {
   std::int32_t first_center;
@@ -223,7 +223,7 @@ bool exact_octave_below(int band) {
 }
 
 // Where f(b + 48) = 2 f(b) exactly, band b + 48's term at distance d is band
-// b's at 2d, bit for bit: the fast path copies those terms instead of
+// b's at 2d, bit for bit: the column analysis copies those terms instead of
 // evaluating them. Checked over each such band's whole wavelet at common
 // rates, and at its ends at the extreme ones.
 TEST(BandColumns, ExactOctaveTermsAreTheTermsAtTwiceTheDistance) {

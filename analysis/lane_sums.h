@@ -21,7 +21,7 @@ using SumLanes = void (*)(const double* envelope, const double* cos_phase, const
                           const float* rows_low, const float* rows_high, int terms,
                           GroupSums& sums);
 
-// Plain C++: any 64-bit target.
+// Plain C++: any target.
 void sum_lanes_portable(const double* envelope, const double* cos_phase, const double* sin_phase,
                         const float* rows_low, const float* rows_high, int terms, GroupSums& sums);
 

@@ -1,4 +1,4 @@
-// Windows over Xlib: window classes, windows, the message queue and the one
+// Windows over Xlib: windows, the message queue and the one
 // display connection they share. Messages come in Windows' order: posted
 // messages first, then the quit message, and WM_PAINT only when nothing else
 // is pending. What a paint copies to the window's DC is kept there until the
@@ -29,6 +29,7 @@
 #include "display_connection.h"
 #include "gdi_objects.h"
 #include "utf8.h"
+#include "window_classes.h"
 #include "window_frame.h"
 #include "x_visual.h"
 
@@ -42,12 +43,6 @@ constexpr int max_x_side = 32767;
 struct CursorObject {
   unsigned int font_shape;
   Cursor x_cursor = 0;  // made when a window first shows it
-};
-
-struct WindowClass {
-  std::string name;
-  WNDPROC procedure;
-  HCURSOR cursor;
 };
 
 struct WindowObject {
@@ -95,7 +90,6 @@ struct DisplayState {
   std::vector<char> x_pixels;  // rows of a copy in the visual's format, on their way to the server
   // The windows and their messages.
   CursorObject arrow_cursor{XC_left_ptr};
-  std::vector<WindowClass> classes;
   std::vector<std::unique_ptr<WindowObject>> windows;  // kept until exit, destroyed ones included
   std::deque<MSG> posted;
   bool quit_posted = false;
@@ -371,21 +365,11 @@ bool connect_display() {
   return false;
 }
 
-ATOM RegisterClassW(const WNDCLASSW* window_class) {
-  if (window_class == nullptr || window_class->lpfnWndProc == nullptr) return 0;
-  state.classes.push_back(
-      {to_utf8(window_class->lpszClassName), window_class->lpfnWndProc, window_class->hCursor});
-  return static_cast<ATOM>(state.classes.size());
-}
-
 HWND CreateWindowExW(DWORD /*ex_style*/, LPCWSTR class_name, LPCWSTR window_name, DWORD /*style*/,
                      int /*x*/, int /*y*/, int width, int height, HWND /*parent*/, HMENU /*menu*/,
                      HINSTANCE /*instance*/, LPVOID /*param*/) {
   const std::string name = to_utf8(class_name);
-  const WindowClass* found = nullptr;
-  for (const WindowClass& c : state.classes) {
-    if (c.name == name) found = &c;
-  }
+  const WindowClass* found = find_window_class(name);
   if (found == nullptr) return nullptr;
 
   WindowObject* window = state.windows.emplace_back(new WindowObject{}).get();

@@ -63,6 +63,11 @@ esac
 echo "== $name tests under qemu (all but $labels)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE "$labels" \
   --output-junit "$PWD/$build/ctest.xml"
+if [ "$target" = riscv64 ]; then
+  # The check against MPFR's values skips without them: here it must run.
+  grep -q 'name="MpfrValuesFile.EveryValueMatchesMpfr"[^>]*status="run"' "$build/ctest.xml" ||
+    { echo "MpfrValuesFile.EveryValueMatchesMpfr did not run ($name)" >&2; exit 1; }
+fi
 
 echo "== $name pictures against x86-64 pictures"
 status=0

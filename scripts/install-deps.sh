@@ -20,15 +20,15 @@
 #   package  build, and dpkg-dev (dependencies), git (the packages' date),
 #            Python (the reproducible .zip), unzip, lintian and man-db
 #            (checking the packages and the manual page)
-#   aarch64  test, and the AArch64 cross build: GCC for aarch64-linux-gnu,
-#            qemu-user to run its programs, and the arm64 builds of Xlib,
-#            XFixes, GoogleTest, Google Benchmark and MPFR (Debian's
+#   aarch64  test, and the AArch64 cross build (its preset, no benchmarks):
+#            GCC for aarch64-linux-gnu, qemu-user to run its programs, and
+#            the arm64 builds of Xlib, XFixes, GoogleTest and MPFR (Debian's
 #            multiarch: the arm64 architecture is added to dpkg first)
 #   armhf, ppc64el, s390x
 #            test, and that processor's cross build as for aarch64 (its
-#            GCC, qemu-user, its builds of Xlib, XFixes, GoogleTest and MPFR;
-#            no benchmarks); where multiarch cannot install the s390x
-#            libraries, scripts/build-cross.sh unpacks them instead
+#            GCC, qemu-user, its builds of Xlib, XFixes, GoogleTest and
+#            MPFR); where multiarch cannot install the s390x libraries,
+#            scripts/build-cross.sh unpacks them instead
 #   riscv64  test, GCC for riscv64-linux-gnu, qemu-user and GoogleTest's
 #            sources: Debian 12 has no riscv64 libraries, so that build is
 #            static and headless
@@ -125,7 +125,7 @@ group test demo clang clang-runtime gtest benchmark mpfr sox ffmpeg python3 soun
 group windows mingw-gcc mingw-binutils clang lld gtest-sources wine xvfb cmake make
 group package build dpkg-dev git python3 unzip lintian man
 group aarch64 test
-cross aarch64 arm64 aarch64-linux-gnu qemu-aarch64 xlib xfixes gtest benchmark mpfr
+cross aarch64 arm64 aarch64-linux-gnu qemu-aarch64 xlib xfixes gtest mpfr
 group armhf test
 cross armhf armhf arm-linux-gnueabihf qemu-arm xlib xfixes gtest mpfr
 group ppc64el test

@@ -16,8 +16,8 @@
 #   each encoding family) against the x86-64 build's (build-dev/), byte for
 #   byte; each must differ from the picture of no recording, or the
 #   recording was never decoded.
-# The slow suites (the bit-identity table over every lane-sums variant, the maths
-# against MPFR) take about 40 minutes emulated and run natively only.
+# The slow suites (the bit-identity table over every lane-sums variant, the
+# maths against MPFR) take about 40 minutes emulated and run natively only.
 # Emulated times say nothing of the hardware: nothing here is timed.
 # Writes build-TARGET/ctest.xml and build-TARGET/bit-identity.txt (its
 # last line the count).

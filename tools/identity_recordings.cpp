@@ -3,8 +3,8 @@
 // rates, as 32-bit float, and one recording of each encoding family the
 // reader decodes (float, PCM of 8, 16, 24 and 32 bits, A-law, mu-law, IMA
 // and Microsoft ADPCM, RIFX, Wave64). Each goes to OUTPUT_DIR/NAME/a.wav;
-// the names are printed, one a line. scripts/compare-pictures.sh --identity
-// compares the pictures two builds draw of them (scripts/test-cross.sh).
+// the names are printed, one a line. scripts/test-aarch64.sh compares the
+// pictures two builds draw of them.
 #include <cctype>
 #include <cmath>
 #include <cstdint>

@@ -9,13 +9,12 @@
 // times as large, in the same interleaving; each ratio at S is also given
 // over the same case's ratio at 1.
 // Usage: first_paint [--scale S] BARE_WINDOW RUNS PROGRAM [PROGRAM...]
-#include <X11/Xatom.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,16 +44,7 @@ Pixels bare_picture() {
 // The desktop's scale as xrdb sets it, for the programs started next; none
 // at scale 1.
 void set_desktop_scale(Display* display, int scale) {
-  const Window root = DefaultRootWindow(display);
-  if (scale == 1) {
-    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
-  } else {
-    const std::string resources = "Xft.dpi:\t" + std::to_string(96 * scale) + "\n";
-    XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(resources.data()),
-                    static_cast<int>(resources.size()));
-  }
-  XSync(display, False);
+  set_xft_dpi(display, scale == 1 ? std::nullopt : std::optional(std::to_string(96 * scale)));
 }
 
 // Short enough to resolve a few milliseconds, long enough that polling does

@@ -1,4 +1,4 @@
-// The fast path on a header that claims the largest rate, 2^31 - 1 Hz: the
+// The column analysis on a header that claims the largest rate, 2^31 - 1 Hz: the
 // stretch is then W = 2 * trunc(sr * 0.02322) ~ 99.7 M samples and the lowest
 // bands reach ~59 M samples to either side, so every sample the file holds is
 // summed by many bands. The rows hold 8, 40 and 64 MB of samples, and the
@@ -28,7 +28,7 @@ constexpr int first_visible_band = sweep_first_band(picture_height);
 constexpr std::int32_t column_step = sweep_column_samples;
 static_assert(visible_columns == 32 && first_visible_band == 10);
 
-// What the sweep hands the fast path for a recording of `count` samples:
+// What the sweep hands the column analysis for a recording of `count` samples:
 // the part of the stretch the file holds and the columns' positions in it.
 struct HeldStretch {
   std::vector<float> samples;

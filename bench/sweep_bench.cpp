@@ -1,6 +1,7 @@
-// Times the band analysis of the visible columns, direct and fast, and the
-// whole headless start-up, at common sample rates; prints the direct/fast
-// ratio of this run at the end.
+// Times the band analysis of the visible columns, direct and by the column
+// analysis (BM_Fast), and the whole headless start-up, at common sample
+// rates; prints the ratio direct/fast (direct over columns) of this run at
+// the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -7,7 +7,8 @@
 #            file, and Debian's changelog.
 #   Windows: a folder to unpack anywhere: tonmira_scope.exe beside README.md
 #            (with docs/) and LICENSE.txt; cpack makes a .zip.
-# scripts/package.sh makes both packages, reproducibly.
+# scripts/package.sh makes the four packages (the .debs for amd64, arm64 and
+# armhf, the .zip), reproducibly.
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/readme-links.cmake)
 

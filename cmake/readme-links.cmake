@@ -17,7 +17,7 @@
 #     prints the files linked (not README.md itself), a line each, sorted.
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  cmake_minimum_required(VERSION 3.22)  # the project's policies
+  cmake_minimum_required(VERSION 3.25)  # the project's policies
 endif()
 
 # Follows the links from ROOT/README.md. Sets, relative to ROOT:

@@ -7,24 +7,18 @@
 # googletest sources, as the Windows build does; the maths checked against
 # a file of MPFR's values written by the x86-64 build) and
 # tools/headless_snapshot; no window, no X11, no MPFR, no package.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR riscv64)
-set(CMAKE_C_COMPILER riscv64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER riscv64-linux-gnu-g++)
-set(CMAKE_LIBRARY_ARCHITECTURE riscv64-linux-gnu)
+set(tonmira_processor riscv64)
+set(tonmira_triplet riscv64-linux-gnu)
+set(tonmira_qemu qemu-riscv64)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)
 
-# The cross compiler's own tree only; programs from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/riscv64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The cross compiler's own tree only.
+set(CMAKE_FIND_ROOT_PATH /usr/${tonmira_triplet})
 
 set(TONMIRA_HEADLESS_ONLY ON CACHE BOOL "riscv64 on Debian 12: no X11 or MPFR of the target")
 # Static: the programs need no loader, and qemu-riscv64 runs them without a
 # root of riscv64 libraries.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-find_program(TONMIRA_QEMU_RISCV64 qemu-riscv64)
-if(TONMIRA_QEMU_RISCV64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TONMIRA_QEMU_RISCV64})
+if(TONMIRA_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TONMIRA_QEMU})
 endif()

@@ -8,6 +8,7 @@ inline constexpr int window_height = 270;
 
 // The client area GetClientRect gives for that window on a 96-DPI Windows
 // desktop, and so the picture's size (the stand-in's frame in
-// platform/posix/window.cpp gives the same; the window layer test checks it).
+// platform/posix/window_frame.h gives the same; the window layer test checks
+// it).
 inline constexpr int picture_width = 249;
 inline constexpr int picture_height = 231;

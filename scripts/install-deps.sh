@@ -20,22 +20,25 @@
 #   package  build, and dpkg-dev (dependencies), git (the packages' date),
 #            Python (the reproducible .zip), unzip, lintian and man-db
 #            (checking the packages and the manual page)
-#   aarch64  test, and the AArch64 cross build: GCC for aarch64-linux-gnu,
-#            qemu-user to run its programs, and the arm64 builds of Xlib,
-#            XFixes, GoogleTest, Google Benchmark and MPFR (Debian's
+#   aarch64  test, and the AArch64 cross build (its preset, no benchmarks):
+#            GCC for aarch64-linux-gnu, qemu-user to run its programs, and
+#            the arm64 builds of Xlib, XFixes, GoogleTest and MPFR (Debian's
 #            multiarch: the arm64 architecture is added to dpkg first)
 #   armhf, ppc64el, s390x
 #            test, and that processor's cross build as for aarch64 (its
-#            GCC, qemu-user, its builds of Xlib, XFixes, GoogleTest and MPFR;
-#            no benchmarks); where multiarch cannot install the s390x
-#            libraries, scripts/build-cross.sh unpacks them instead
+#            GCC, qemu-user, its builds of Xlib, XFixes, GoogleTest and
+#            MPFR); where multiarch cannot install the s390x libraries,
+#            scripts/build-cross.sh unpacks them instead
 #   riscv64  test, GCC for riscv64-linux-gnu, qemu-user and GoogleTest's
 #            sources: Debian 12 has no riscv64 libraries, so that build is
 #            static and headless
 # Each script that calls this names the groups it needs. A group is one
 # `group` line below (and a cross build's, one `cross` line more), naming
 # pieces declared once each by `piece`.
+# INSTALL_DEPS_ROOT, for its tests: the folder that stands for / where files
+# are looked for (by default /).
 set -euo pipefail
+root=${INSTALL_DEPS_ROOT:-}
 
 declare -A what package check members
 groups=()
@@ -44,6 +47,8 @@ groups=()
 # KIND and ARGUMENTs say how the piece is found:
 #   command NAME...        one of the NAMEs on PATH (a NAME with a slash: that
 #                          executable file)
+#   version NAME MINIMUM   the command NAME on PATH, which says with --version
+#                          that it is version MINIMUM or later
 #   library HEADER NAME    HEADER under include/ and libNAME.so or libNAME.a
 #                          under lib/ of a prefix CMake searches
 #                          (CMAKE_PREFIX_PATH, /usr/local, /usr)
@@ -85,7 +90,7 @@ cxx=${CXX:-c++}
 cxx=${cxx%% *}
 
 piece cxx "a C++20 compiler" g++ command "$cxx"
-piece cmake "CMake 3.22 or later (3.25 for the presets)" cmake command cmake
+piece cmake "CMake 3.25 or later" cmake version cmake 3.25
 piece make "make" make command make
 piece xlib "the Xlib headers and library" libx11-dev library X11/Xlib.h X11
 piece xfixes "the XFixes headers and library" libxfixes-dev library X11/extensions/Xfixes.h Xfixes
@@ -120,7 +125,7 @@ group test demo clang clang-runtime gtest benchmark mpfr sox ffmpeg python3 soun
 group windows mingw-gcc mingw-binutils clang lld gtest-sources wine xvfb cmake make
 group package build dpkg-dev git python3 unzip lintian man
 group aarch64 test
-cross aarch64 arm64 aarch64-linux-gnu qemu-aarch64 xlib xfixes gtest benchmark mpfr
+cross aarch64 arm64 aarch64-linux-gnu qemu-aarch64 xlib xfixes gtest mpfr
 group armhf test
 cross armhf armhf arm-linux-gnueabihf qemu-arm xlib xfixes gtest mpfr
 group ppc64el test
@@ -140,7 +145,7 @@ find_dirs() {
   [ ${#include_dirs[@]} -eq 0 ] || return 0
   local prefixes prefix multiarch
   IFS=: read -r -a prefixes <<<"${CMAKE_PREFIX_PATH:-}"
-  prefixes+=(/usr/local /usr)
+  prefixes+=("$root/usr/local" "$root/usr")
   # Without a compiler, Debian's name for this machine's own folder.
   multiarch=$HOSTTYPE-linux-gnu
   if command -v "$cxx" >/dev/null; then
@@ -161,6 +166,19 @@ any_file() {
   return 1
 }
 
+# at_least VERSION MINIMUM: VERSION (dotted numbers) is MINIMUM or later.
+at_least() {
+  local IFS=. have want i
+  read -r -a have <<<"$1"
+  read -r -a want <<<"$2"
+  [ ${#have[@]} -gt 0 ] || return 1
+  for i in "${!want[@]}"; do
+    [ "${have[i]:-0}" -gt "${want[i]}" ] && return 0
+    [ "${have[i]:-0}" -lt "${want[i]}" ] && return 1
+  done
+  return 0
+}
+
 present() {
   local words name dir
   read -r -a words <<<"${check[$1]}"
@@ -169,7 +187,7 @@ present() {
     command)
       for name in "$@"; do
         if [[ $name == */* ]]; then
-          [ -x "$name" ] && return 0
+          [ -x "$root$name" ] && return 0
         else
           command -v "$name" >/dev/null && return 0
         fi
@@ -181,6 +199,10 @@ present() {
       any_file "${include_dirs[@]/%//$1}" &&
         any_file "${lib_dirs[@]/%//lib$2.so}" "${lib_dirs[@]/%//lib$2.a}"
       ;;
+    version)
+      command -v "$1" >/dev/null || return 1
+      [[ $("$1" --version 2>/dev/null) =~ [0-9]+(\.[0-9]+)+ ]] && at_least "${BASH_REMATCH[0]}" "$2"
+      ;;
     clang_runtime)
       command -v clang++ >/dev/null || return 1
       dir=$(clang++ -print-runtime-dir 2>/dev/null) || return 1
@@ -189,10 +211,10 @@ present() {
       done
       ;;
     python)
-      [ -x /usr/bin/python3 ] && /usr/bin/python3 -c \
+      [ -x "$root/usr/bin/python3" ] && "$root/usr/bin/python3" -c \
         'import importlib.util, sys; sys.exit(importlib.util.find_spec(sys.argv[1]) is None)' "$1"
       ;;
-    file) any_file "$@" ;;
+    file) any_file "${@/#/$root}" ;;
   esac
 }
 
@@ -210,6 +232,7 @@ how_found() {
   set -- "${words[@]:1}"
   case ${words[0]} in
     command) echo "the command $(joined or "$@")" ;;
+    version) echo "the command $1, version $2 or later" ;;
     library) echo "the header $1 and the library lib$2" ;;
     clang_runtime) echo "clang's runtime libraries $(joined and "${@/#/libclang_rt.}")" ;;
     python) echo "the module $1 of /usr/bin/python3" ;;

@@ -13,6 +13,11 @@
 #                                      (and cpack builds nothing more: the
 #                                      presets of packaged trees skip the
 #                                      install's dependency on everything)
+#   --maintainer "NAME <ADDRESS>"      (before or after --program-only) the
+#                                      Maintainer of every .deb and the
+#                                      signature of its changelog; without
+#                                      it, the project's (each tree's
+#                                      TONMIRA_PACKAGE_CONTACT is set again)
 # The packages are reproducible: the same commit gives the same bytes in any
 # folder, at any time, umask and time zone (scripts/check-reproducible.sh
 # checks it). Their date is SOURCE_DATE_EPOCH, the last commit's time unless
@@ -21,14 +26,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 program_only=()
 targets=()
-case "${1:-}" in
-  "") ;;
-  --program-only)
-    program_only=(--program-only)
-    targets=(--target tonmira_scope)
-    ;;
-  *) echo "usage: scripts/package.sh [--program-only]" >&2; exit 2 ;;
-esac
+# Unset, the cache's entry goes and the project's default comes back.
+maintainer=(-UTONMIRA_PACKAGE_CONTACT)
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --program-only)
+      program_only=(--program-only)
+      targets=(--target tonmira_scope)
+      ;;
+    --maintainer)
+      [ $# -ge 2 ] || { echo "scripts/package.sh: --maintainer needs \"NAME <ADDRESS>\"" >&2; exit 2; }
+      maintainer=("-DTONMIRA_PACKAGE_CONTACT=$2")
+      shift
+      ;;
+    *) echo "usage: scripts/package.sh [--program-only] [--maintainer \"NAME <ADDRESS>\"]" >&2; exit 2 ;;
+  esac
+  shift
+done
 scripts/install-deps.sh test windows package
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
@@ -37,11 +51,11 @@ export SOURCE_DATE_EPOCH
 umask 022
 
 echo "== Linux build"
-cmake --preset dev >/dev/null
+cmake --preset dev "${maintainer[@]}" >/dev/null
 cmake --build --preset dev -j "$(nproc)" "${targets[@]}"
 scripts/build-windows.sh "${program_only[@]}" gcc
 for target in aarch64 armhf; do
-  scripts/build-cross.sh "${program_only[@]}" "$target"
+  scripts/build-cross.sh "${program_only[@]}" "$target" "${maintainer[@]}"
 done
 
 rm -rf dist

@@ -2,8 +2,9 @@
 # A cross leg of scripts/test.sh, emulated: scripts/test-cross.sh TARGET
 # (aarch64, armhf, ppc64el, riscv64, s390x). Builds for TARGET
 # (scripts/build-cross.sh), then under qemu-user
-# - the tests not labelled slow (nor wine): the wav, maths, bands, display
-#   and platform rooms' everywhere; the window tests (the TARGET program,
+# - the test preset TARGET (CMakePresets.json), the tests not labelled slow
+#   (nor wine): the wav, maths, bands, display and platform rooms'
+#   everywhere; the window tests (the TARGET program,
 #   started through qemu, in an x86-64 Xvfb) on aarch64, armhf (32-bit) and
 #   s390x (big-endian), not on ppc64el, whose program is 64-bit and
 #   little-endian as AArch64's is, nor on riscv64, which has no window;
@@ -15,8 +16,8 @@
 #   each encoding family) against the x86-64 build's (build-dev/), byte for
 #   byte; each must differ from the picture of no recording, or the
 #   recording was never decoded.
-# The slow suites (the bit-identity table over every kernel, the maths
-# against MPFR) take about 40 minutes emulated and run natively only.
+# The slow suites (the bit-identity table over every lane-sums variant, the
+# maths against MPFR) take about 40 minutes emulated and run natively only.
 # Emulated times say nothing of the hardware: nothing here is timed.
 # Writes build-TARGET/ctest.xml and build-TARGET/bit-identity.txt (its
 # last line the count).
@@ -51,18 +52,19 @@ if [ ! "$direct_bands" -nt build-dev/tests/bands/bands_tests ]; then
 fi
 export TONMIRA_RECORDED_DIRECT_BANDS=$direct_bands
 
-labels='slow|wine'
-case "$target" in
-  ppc64el) labels='slow|wine|window' ;;
-  riscv64)
-    TONMIRA_MPFR_VALUES_FILE=$PWD/$build/mpfr_values.bin
-    build-dev/tests/maths/write_mpfr_values_file "$TONMIRA_MPFR_VALUES_FILE"
-    export TONMIRA_MPFR_VALUES_FILE
-    ;;
-esac
-echo "== $name tests under qemu (all but $labels)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE "$labels" \
-  --output-junit "$PWD/$build/ctest.xml"
+if [ "$target" = riscv64 ]; then
+  TONMIRA_MPFR_VALUES_FILE=$PWD/$build/mpfr_values.bin
+  build-dev/tests/maths/write_mpfr_values_file "$TONMIRA_MPFR_VALUES_FILE"
+  export TONMIRA_MPFR_VALUES_FILE
+fi
+# The test preset of that name holds the labels left out.
+echo "== $name tests under qemu (ctest --preset $target)"
+ctest --preset "$target" -j "$(nproc)" --output-junit "$PWD/$build/ctest.xml"
+if [ "$target" = riscv64 ]; then
+  # The check against MPFR's values skips without them: here it must run.
+  grep -q 'name="MpfrValuesFile.EveryValueMatchesMpfr"[^>]*status="run"' "$build/ctest.xml" ||
+    { echo "MpfrValuesFile.EveryValueMatchesMpfr did not run ($name)" >&2; exit 1; }
+fi
 
 echo "== $name pictures against x86-64 pictures"
 status=0

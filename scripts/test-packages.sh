@@ -6,6 +6,8 @@
 #   scripts/test-packages.sh armhf   program run under qemu-user), alone
 # - lintian -I --pedantic reports nothing for each .deb (skipped, with a
 #   message, only where lintian cannot be installed);
+# - each .deb's Maintainer is build-dev/'s TONMIRA_PACKAGE_CONTACT, which
+#   scripts/package.sh sets in every tree;
 # - the .deb holds exactly the program, its manual page, the README and the
 #   files it links to (docs/), Debian's copyright file and changelog; it
 #   depends on libx11 and the C and C++ runtimes; unpacked into a temporary
@@ -94,6 +96,9 @@ dpkg-deb -I "$deb"
 dpkg-deb -c "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = tonmira-scope ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture"
+# scripts/package.sh sets one maintainer in every tree it packs.
+maintainer=$(sed -n 's/^TONMIRA_PACKAGE_CONTACT:[A-Z]*=//p' build-dev/CMakeCache.txt)
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "maintainer, not build-dev's $maintainer"
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 # Depends names the package of every shared library the program loads

@@ -213,6 +213,19 @@ bool wait_for_pixels(Display* display, Window window, int width, int height, con
   }
 }
 
+void set_xft_dpi(Display* display, const std::optional<std::string>& dpi) {
+  const Window root = DefaultRootWindow(display);
+  if (dpi) {
+    const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t" + *dpi + "\nXft.hinting:\t1\n";
+    XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+  } else {
+    XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
+  }
+  XSync(display, False);
+}
+
 void cover_and_uncover(Display* display, Window window) {
   XWindowAttributes attributes;
   XGetWindowAttributes(display, window, &attributes);

@@ -68,6 +68,11 @@ bool wait_for_pixels(Display* display, Window window, int width, int height, con
                      std::chrono::milliseconds timeout,
                      std::chrono::microseconds poll = std::chrono::milliseconds(10));
 
+// The desktop's Xft.dpi as xrdb sets it: the RESOURCE_MANAGER string on the
+// root window, among other resources, which programs read when they
+// connect; without `dpi`, no resources at all.
+void set_xft_dpi(Display* display, const std::optional<std::string>& dpi);
+
 // Maps a black window over `window`, then removes it, leaving the exposed
 // area to the program.
 void cover_and_uncover(Display* display, Window window);

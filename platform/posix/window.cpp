@@ -1,9 +1,10 @@
-// Windows over Xlib: window classes, windows, the message queue and the one
-// display connection they share. Messages come in Windows' order: posted
-// messages first, then the quit message, and WM_PAINT only when nothing else
-// is pending. What a paint copies to the window's DC is kept there until the
-// paint ends; EndPaint then has it converted to the screen's pixels, a band
-// of rows at a time (x_visual.cpp), and sends each band.
+// Windows over Xlib: windows and the message queue, on the one display
+// connection they share (display_connection.cpp). Messages come in Windows'
+// order: posted messages first, then the quit message, and WM_PAINT only
+// when nothing else is pending. What a paint copies to the window's DC is
+// kept there until the paint ends; EndPaint then has it converted to the
+// screen's pixels, a band of rows at a time (x_visual.cpp), and sends each
+// band.
 // On a desktop that asks programs to scale themselves, the program still
 // sees a 96-DPI desktop: its client area and every copy are in its own
 // pixels, and the X window shows each of them as a scale x scale block.
@@ -29,7 +30,9 @@
 #include "display_connection.h"
 #include "gdi_objects.h"
 #include "utf8.h"
+#include "window_classes.h"
 #include "window_frame.h"
+#include "x_connection.h"
 #include "x_visual.h"
 
 namespace {
@@ -42,12 +45,6 @@ constexpr int max_x_side = 32767;
 struct CursorObject {
   unsigned int font_shape;
   Cursor x_cursor = 0;  // made when a window first shows it
-};
-
-struct WindowClass {
-  std::string name;
-  WNDPROC procedure;
-  HCURSOR cursor;
 };
 
 struct WindowObject {
@@ -72,30 +69,15 @@ struct WindowObject {
 WindowObject* window_of(HWND window) { return reinterpret_cast<WindowObject*>(window); }
 HWND handle_of(WindowObject* window) { return reinterpret_cast<HWND>(window); }
 
-// Atoms, interned together in one round trip.
-struct Atoms {
-  Atom wm_protocols = 0;
-  Atom wm_delete_window = 0;
-  Atom net_wm_name = 0;
-  Atom net_wm_pid = 0;
-  Atom utf8_string = 0;
-};
+// The connection the windows share (display_connection.cpp).
+const XConnection& connection = x_connection();
 
-// The whole state of the layer, one per process as the display connection.
+// The whole state of the layer but its connection, one per process as that.
 struct DisplayState {
-  // The connection, made once.
-  Display* display = nullptr;
-  const char* connect_problem = nullptr;  // the first connection's, once it failed
-  XErrorHandler default_error_handler = nullptr;
-  Atoms atoms;
-  // The visual every window uses, and the conversion to its pixels.
-  TrueColorVisual visual;
-  int desktop_scale = 1;       // before fitting a window to the screen
   GC paint_gc = nullptr;       // for every window: they share the visual and depth
   std::vector<char> x_pixels;  // rows of a copy in the visual's format, on their way to the server
   // The windows and their messages.
   CursorObject arrow_cursor{XC_left_ptr};
-  std::vector<WindowClass> classes;
   std::vector<std::unique_ptr<WindowObject>> windows;  // kept until exit, destroyed ones included
   std::deque<MSG> posted;
   bool quit_posted = false;
@@ -103,45 +85,6 @@ struct DisplayState {
 };
 
 DisplayState state;
-
-// The connection.
-
-int report_lost_display(Display*) {
-  std::fputs("tonmira_scope: lost the connection to the X display\n", stderr);
-  std::_Exit(EXIT_FAILURE);
-}
-
-// Another client may destroy our window while requests to it are on their
-// way; they fail, and the DestroyNotify already queued ends the window. Our
-// requests name only our windows, so these are the only errors they can
-// meet that way. Any other error is fatal, as by default.
-int ignore_requests_to_gone_windows(Display* d, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
-  return state.default_error_handler(d, error);
-}
-
-// Nullptr when connected, else why not, in a few words.
-const char* open_connection() {
-  state.display = XOpenDisplay(nullptr);
-  if (state.display == nullptr) return "cannot open the X display (is DISPLAY set?)";
-  XSetIOErrorHandler(report_lost_display);
-  state.default_error_handler = XSetErrorHandler(ignore_requests_to_gone_windows);
-  if (!choose_visual(state.display, state.visual)) {
-    XCloseDisplay(state.display);
-    state.display = nullptr;
-    return "the X display offers no TrueColor visual";
-  }
-  // Xlib read the root window's RESOURCE_MANAGER when it connected.
-  state.desktop_scale =
-      desktop_scale(XResourceManagerString(state.display), std::getenv("GDK_SCALE"));
-  char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
-                   const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("_NET_WM_PID"),
-                   const_cast<char*>("UTF8_STRING")};
-  Atom atoms[std::size(names)] = {};
-  XInternAtoms(state.display, names, static_cast<int>(std::size(names)), False, atoms);
-  state.atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
-  return nullptr;
-}
 
 // The conversion: copies made to a window's DC, to the screen.
 
@@ -184,8 +127,8 @@ void show_copy(const WindowObject& window, const WindowCopy& copy, const RECT& c
   if (width <= 0 || height <= 0) return;
   const int band_rows = std::clamp(band_bytes / (4 * width), 1, height);  // at most 4 bytes a pixel
   XImage* image = XCreateImage(
-      state.display, state.visual.visual, static_cast<unsigned>(state.visual.depth), ZPixmap, 0,
-      nullptr, static_cast<unsigned>(width), static_cast<unsigned>(band_rows), 32, 0);
+      connection.display, connection.visual.visual, static_cast<unsigned>(connection.visual.depth),
+      ZPixmap, 0, nullptr, static_cast<unsigned>(width), static_cast<unsigned>(band_rows), 32, 0);
   if (image == nullptr) return;
   // Whole words are written in this machine's byte order; Xlib swaps them
   // for a server that differs.
@@ -194,8 +137,8 @@ void show_copy(const WindowObject& window, const WindowCopy& copy, const RECT& c
   image->data = state.x_pixels.data();
   for (int first = 0; first < height; first += band_rows) {
     const int rows = std::min(band_rows, height - first);
-    convert_rows(state.visual.format, part, scale, first, rows, width, *image);
-    XPutImage(state.display, window.x_window, state.paint_gc, image, 0, 0, static_cast<int>(x),
+    convert_rows(connection.visual.format, part, scale, first, rows, width, *image);
+    XPutImage(connection.display, window.x_window, state.paint_gc, image, 0, 0, static_cast<int>(x),
               static_cast<int>(y) + first, static_cast<unsigned>(width),
               static_cast<unsigned>(rows));
   }
@@ -213,7 +156,7 @@ void show_copies(WindowObject& window, const RECT& clip) {
   std::vector<WindowCopy>& copies = window.dc.window_copies;
   if (is_shown(window)) {
     for (const WindowCopy& copy : copies) show_copy(window, copy, clip);
-    XFlush(state.display);
+    XFlush(connection.display);
   }
   copies.clear();
 }
@@ -258,45 +201,47 @@ void name_process_and_host(::Window x_window) {
   // STRING is Latin-1: a host name outside ASCII goes as UTF-8, labelled so.
   const bool ascii = std::all_of(host_name.begin(), host_name.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  XChangeProperty(state.display, x_window, XA_WM_CLIENT_MACHINE,
-                  ascii ? XA_STRING : state.atoms.utf8_string, 8, PropModeReplace,
+  XChangeProperty(connection.display, x_window, XA_WM_CLIENT_MACHINE,
+                  ascii ? XA_STRING : connection.atoms.utf8_string, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(host_name.data()),
                   static_cast<int>(host_name.size()));
   const long pid = getpid();  // format 32 takes longs
-  XChangeProperty(state.display, x_window, state.atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  XChangeProperty(connection.display, x_window, connection.atoms.net_wm_pid, XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
 void create_x_window(WindowObject& window) {
-  Display* display = state.display;
+  Display* display = connection.display;
   const Screen* screen = DefaultScreenOfDisplay(display);
-  window.scale = fitted_scale(state.desktop_scale, window.client.right + 2 * frame_side,
+  window.scale = fitted_scale(connection.desktop_scale, window.client.right + 2 * frame_side,
                               window.client.bottom + frame_top + frame_bottom,
                               WidthOfScreen(screen), HeightOfScreen(screen));
   XSetWindowAttributes attributes{};
   // No background: the server must not clear exposed areas, the program paints them.
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
-  attributes.colormap = state.visual.colormap;
+  attributes.colormap = connection.visual.colormap;
   attributes.event_mask = ExposureMask | StructureNotifyMask;
   const auto width =
       static_cast<unsigned>(std::max(shown_side(window.client.right, window.scale), 1));
   const auto height =
       static_cast<unsigned>(std::max(shown_side(window.client.bottom, window.scale), 1));
-  window.x_window = XCreateWindow(
-      display, DefaultRootWindow(display), 0, 0, width, height, 0, state.visual.depth, InputOutput,
-      state.visual.visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+  window.x_window =
+      XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0,
+                    connection.visual.depth, InputOutput, connection.visual.visual,
+                    CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
 
   XStoreName(display, window.x_window, window.title.c_str());
-  XChangeProperty(display, window.x_window, state.atoms.net_wm_name, state.atoms.utf8_string, 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(window.title.data()),
+  XChangeProperty(display, window.x_window, connection.atoms.net_wm_name,
+                  connection.atoms.utf8_string, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(window.title.data()),
                   static_cast<int>(window.title.size()));
   std::vector<char> name(window.class_name.begin(), window.class_name.end());
   name.push_back('\0');
   XClassHint hint{name.data(), name.data()};
   XSetClassHint(display, window.x_window, &hint);
   name_process_and_host(window.x_window);
-  Atom protocols[] = {state.atoms.wm_delete_window};
+  Atom protocols[] = {connection.atoms.wm_delete_window};
   XSetWMProtocols(display, window.x_window, protocols, 1);
   if (state.paint_gc == nullptr) state.paint_gc = XCreateGC(display, window.x_window, 0, nullptr);
 }
@@ -316,8 +261,8 @@ void destroy_window(WindowObject& window, bool x_window_gone) {
   window.needs_paint = false;
   // A window never shown has no X window to destroy.
   if (!x_window_gone && window.x_window != 0) {
-    XDestroyWindow(state.display, window.x_window);
-    XFlush(state.display);
+    XDestroyWindow(connection.display, window.x_window);
+    XFlush(connection.display);
   }
 }
 
@@ -331,8 +276,8 @@ void handle(const XEvent& event) {
     // Not asked for by us (ours are marked destroyed first): ends as a close does.
     case DestroyNotify: destroy_window(*window, true); break;
     case ClientMessage:
-      if (event.xclient.message_type == state.atoms.wm_protocols &&
-          static_cast<Atom>(event.xclient.data.l[0]) == state.atoms.wm_delete_window) {
+      if (event.xclient.message_type == connection.atoms.wm_protocols &&
+          static_cast<Atom>(event.xclient.data.l[0]) == connection.atoms.wm_delete_window) {
         state.posted.push_back(MSG{handle_of(window), WM_CLOSE, 0, 0, 0, {0, 0}});
       }
       break;
@@ -341,10 +286,10 @@ void handle(const XEvent& event) {
 }
 
 void handle_pending_events() {
-  if (state.display == nullptr) return;
-  while (XPending(state.display) != 0) {
+  if (connection.display == nullptr) return;
+  while (XPending(connection.display) != 0) {
     XEvent event;
-    XNextEvent(state.display, &event);
+    XNextEvent(connection.display, &event);
     handle(event);
   }
 }
@@ -362,30 +307,11 @@ WindowObject* window_needing_paint() {
 
 // The API.
 
-bool connect_display() {
-  if (state.display == nullptr && state.connect_problem == nullptr) {
-    state.connect_problem = open_connection();
-  }
-  if (state.connect_problem == nullptr) return true;
-  std::fprintf(stderr, "tonmira_scope: %s\n", state.connect_problem);
-  return false;
-}
-
-ATOM RegisterClassW(const WNDCLASSW* window_class) {
-  if (window_class == nullptr || window_class->lpfnWndProc == nullptr) return 0;
-  state.classes.push_back(
-      {to_utf8(window_class->lpszClassName), window_class->lpfnWndProc, window_class->hCursor});
-  return static_cast<ATOM>(state.classes.size());
-}
-
 HWND CreateWindowExW(DWORD /*ex_style*/, LPCWSTR class_name, LPCWSTR window_name, DWORD /*style*/,
                      int /*x*/, int /*y*/, int width, int height, HWND /*parent*/, HMENU /*menu*/,
                      HINSTANCE /*instance*/, LPVOID /*param*/) {
   const std::string name = to_utf8(class_name);
-  const WindowClass* found = nullptr;
-  for (const WindowClass& c : state.classes) {
-    if (c.name == name) found = &c;
-  }
+  const WindowClass* found = find_window_class(name);
   if (found == nullptr) return nullptr;
 
   WindowObject* window = state.windows.emplace_back(new WindowObject{}).get();
@@ -426,8 +352,8 @@ BOOL ShowWindow(HWND handle, int /*show_command*/) {
   if (is_shown(*window)) return TRUE;
   if (!connect_display()) std::exit(EXIT_FAILURE);
   create_x_window(*window);
-  XMapWindow(state.display, window->x_window);
-  XFlush(state.display);
+  XMapWindow(connection.display, window->x_window);
+  XFlush(connection.display);
   // A window that appears needs its whole client area painted.
   window->needs_paint = true;
   window->update = window->client;
@@ -466,9 +392,9 @@ BOOL GetMessageW(LPMSG msg, HWND /*window*/, UINT /*filter_min*/, UINT /*filter_
       return TRUE;
     }
     // Nothing can ever arrive without a display: report an error, never block.
-    if (state.display == nullptr) return -1;
+    if (connection.display == nullptr) return -1;
     XEvent event;
-    XNextEvent(state.display, &event);
+    XNextEvent(connection.display, &event);
     handle(event);
   }
 }
@@ -518,9 +444,10 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT* /*paint*/) {
   window->paint_clip = {0, 0, 0, 0};
   if (is_shown(*window) && window->cursor != nullptr && !window->cursor_defined) {
     CursorObject& cursor = *window->cursor;
-    if (cursor.x_cursor == 0) cursor.x_cursor = XCreateFontCursor(state.display, cursor.font_shape);
-    XDefineCursor(state.display, window->x_window, cursor.x_cursor);
-    XFlush(state.display);
+    if (cursor.x_cursor == 0)
+      cursor.x_cursor = XCreateFontCursor(connection.display, cursor.font_shape);
+    XDefineCursor(connection.display, window->x_window, cursor.x_cursor);
+    XFlush(connection.display);
     window->cursor_defined = true;
   }
   return TRUE;

@@ -3,7 +3,6 @@
 // made and measured, never shown. Their client area is the window less the
 // frame window.cpp takes off too (window_frame.h), so the picture has the
 // same size.
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "gdi_objects.h"
 #include "utf8.h"
 #include "win32.h"
+#include "window_classes.h"
 #include "window_frame.h"
 
 namespace {
@@ -22,28 +22,19 @@ struct HeadlessWindow {
   DeviceContext dc;
 };
 
-std::vector<std::pair<std::string, WNDPROC>> classes;
 std::vector<std::unique_ptr<HeadlessWindow>> windows;
 
 HeadlessWindow* window_of(HWND handle) { return reinterpret_cast<HeadlessWindow*>(handle); }
 
 }  // namespace
 
-ATOM RegisterClassW(const WNDCLASSW* window_class) {
-  if (window_class == nullptr || window_class->lpfnWndProc == nullptr) return 0;
-  classes.emplace_back(to_utf8(window_class->lpszClassName), window_class->lpfnWndProc);
-  return static_cast<ATOM>(classes.size());
-}
-
 HWND CreateWindowExW(DWORD /*ex_style*/, LPCWSTR class_name, LPCWSTR /*window_name*/,
                      DWORD /*style*/, int /*x*/, int /*y*/, int width, int height,
                      HWND /*parent*/, HMENU /*menu*/, HINSTANCE /*instance*/, LPVOID /*param*/) {
-  const std::string name = to_utf8(class_name);
-  const auto found = std::find_if(classes.begin(), classes.end(),
-                                  [&name](const auto& c) { return c.first == name; });
-  if (found == classes.end()) return nullptr;
+  const WindowClass* found = find_window_class(to_utf8(class_name));
+  if (found == nullptr) return nullptr;
   auto& window = windows.emplace_back(new HeadlessWindow{
-      found->second,
+      found->procedure,
       {0, 0, client_side(width, 2 * frame_side), client_side(height, frame_top + frame_bottom)},
       {}});
   window->dc.is_window_dc = true;

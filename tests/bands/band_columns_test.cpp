@@ -57,7 +57,7 @@ std::vector<VariantPair> variant_pairs_here() {
   return pairs;
 }
 
-// The fast path must not only agree on average: for every pair, every
+// The column analysis must not only agree on average: for every pair, every
 // column and every computed band, the bits of analyse_bands.
 struct Columns {
   std::int32_t first_center;
@@ -164,10 +164,11 @@ TEST(BandColumns, SameBitsForShortStretchesDegenerateRatesAndOddColumnSteps) {
 }
 
 // The lane sums are listed slowest first, each variant once, from the
-// portable one; builds without the x86 code offer only that one; the
-// program takes the last, the fastest, which every test here checks bit for
-// bit. (That the system's answers about the processor are right is the
-// platform's tests' business.)
+// portable one; builds without the x86 code offer only that one. The
+// column analysis takes, unless told otherwise, the last of the lane sums
+// and of the exp and sincos lanes, the fastest, as the sweep asks for it
+// (every variant is held to the direct bits above). (That the system's
+// answers about the processor are right is the platform's tests' business.)
 TEST(BandColumns, LaneSumsSlowestFirstFromThePortableAndTheFastestChosen) {
   std::vector<std::string> listed;
   for (const LaneSumsVariant& variant : lane_sums_variants_here())
@@ -177,12 +178,10 @@ TEST(BandColumns, LaneSumsSlowestFirstFromThePortableAndTheFastestChosen) {
 #if !defined(TONMIRA_X86_64)
   EXPECT_EQ(listed.size(), 1u) << "a build without the x86 code offers only the portable one";
 #endif
-  const SumLanes fastest = fastest_lane_sums().sum_lanes;
-  EXPECT_EQ(fastest, lane_sums_variants_here().back().sum_lanes);
-  bool checked = false;
-  for (const VariantPair& pair : variant_pairs_here())
-    checked = checked || pair.sum_lanes == fastest;
-  EXPECT_TRUE(checked);
+  const BandColumnsRequest unless_told{};
+  EXPECT_EQ(unless_told.sum_lanes, lane_sums_variants_here().back().sum_lanes);
+  EXPECT_EQ(unless_told.maths.exp, exact_math_variants_here().back().exp);
+  EXPECT_EQ(unless_told.maths.sincos, exact_math_variants_here().back().sincos);
 }
 
 // Stretches walked in tiles far smaller than the default, so that runs,
@@ -223,7 +222,7 @@ bool exact_octave_below(int band) {
 }
 
 // Where f(b + 48) = 2 f(b) exactly, band b + 48's term at distance d is band
-// b's at 2d, bit for bit: the fast path copies those terms instead of
+// b's at 2d, bit for bit: the column analysis copies those terms instead of
 // evaluating them. Checked over each such band's whole wavelet at common
 // rates, and at its ends at the extreme ones.
 TEST(BandColumns, ExactOctaveTermsAreTheTermsAtTwiceTheDistance) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <random>
 
-#include "posix/line_offset.h"
+#include "line_offset.h"
 
 namespace {
 

@@ -119,10 +119,11 @@ TEST(ExactMathTables, ReductionConstantsSplitTheStep) {
 
 // The list is ordered slowest first, each variant once, from the portable
 // one; x86-64 builds always offer SSE2, their baseline, and other builds
-// only the portable variant; the program takes the last, the fastest. (That
-// each listed variant runs here and gives the portable bits is checked
-// below; that the system's answers about the processor are right, by the
-// platform's tests.)
+// only the portable variant; the program takes the last, the fastest (the
+// band tests check that the column analysis does). (That each listed
+// variant runs here and gives the portable bits is checked below; that the
+// system's answers about the processor are right, by the platform's
+// tests.)
 TEST(ExactMathVariants, SlowestFirstFromThePortableAndTheFastestChosen) {
   std::vector<std::string> listed;
   for (const ExactMathVariant& variant : exact_math_variants_here())
@@ -135,9 +136,6 @@ TEST(ExactMathVariants, SlowestFirstFromThePortableAndTheFastestChosen) {
 #else
   EXPECT_EQ(listed.size(), 1u) << "a build without the x86 code offers only the portable one";
 #endif
-  EXPECT_EQ(std::string(fastest_exact_math().name), listed.back());
-  EXPECT_EQ(fastest_exact_math().exp, exact_math_variants_here().back().exp);
-  EXPECT_EQ(fastest_exact_math().sincos, exact_math_variants_here().back().sincos);
 }
 
 // Arguments that reach every branch: the domains, their edges, tiny values
@@ -205,7 +203,6 @@ TEST(ExactMathVariants, EveryVariantGivesThePortableBits) {
   sincos_lanes_portable(xs.data(), sin_expected.data(), cos_expected.data(), ns);
   const std::vector<ExactMathVariant>& variants = exact_math_variants_here();
   ASSERT_FALSE(variants.empty());
-  EXPECT_STREQ(variants.back().name, fastest_exact_math().name);
   for (const ExactMathVariant& variant : variants) {
     SCOPED_TRACE(variant.name);
     // Every count up to 19, so that each vector width's tail is run.

@@ -479,18 +479,18 @@ TEST(SlowToolRecordings, EncodingsAndContainersShowTheirDecodedSamples) {
   if (!have("sox") || !have("ffmpeg") || !have_soundfile()) {
     GTEST_SKIP() << "sox, ffmpeg or python3-soundfile is not installed";
   }
-  struct Variant {
+  struct Layout {  // of the recording the tool writes
     int sample_rate;
     int channels;
   };
-  const Variant variants[] = {{8000, 1}, {8000, 2}, {44100, 1}, {48000, 2}};
+  const Layout layouts[] = {{8000, 1}, {8000, 2}, {44100, 1}, {48000, 2}};
   for (const Encoding& encoding : encodings) {
-    for (const Variant& variant : variants) {
-      SCOPED_TRACE(testing::Message() << encoding.name << ", " << variant.sample_rate << " Hz, "
-                                      << variant.channels << " channel(s)");
+    for (const Layout& layout : layouts) {
+      SCOPED_TRACE(testing::Message() << encoding.name << ", " << layout.sample_rate << " Hz, "
+                                      << layout.channels << " channel(s)");
       ScratchFolder folder;
-      write_file("source.wav", stereo_source(variant.sample_rate));
-      const std::string command = encoding.write(variant.channels);
+      write_file("source.wav", stereo_source(layout.sample_rate));
+      const std::string command = encoding.write(layout.channels);
       ASSERT_TRUE(run_quietly(command)) << command;
       const Bytes tool_file = read_bytes("a.wav");
       EXPECT_EQ(format_tag_of(tool_file), encoding.tag)
@@ -504,7 +504,7 @@ TEST(SlowToolRecordings, EncodingsAndContainersShowTheirDecodedSamples) {
       if (encoding.riff_twin != nullptr) {
         SCOPED_TRACE("against the RIFF twin");
         std::filesystem::rename("a.wav", "rifx.wav");
-        const std::string twin = encoding.riff_twin(variant.channels);
+        const std::string twin = encoding.riff_twin(layout.channels);
         ASSERT_TRUE(run_quietly(twin)) << twin;
         const Bytes twin_file = read_bytes("a.wav");
         EXPECT_TRUE(std::equal(riff.begin(), riff.end(), twin_file.begin()));
@@ -516,10 +516,10 @@ TEST(SlowToolRecordings, EncodingsAndContainersShowTheirDecodedSamples) {
       for (const Decoder decoder : encoding.decoders) {
         SCOPED_TRACE(testing::Message() << "decoded by " << decoder_name(decoder));
         ASSERT_TRUE(run_quietly(decode_command(decoder))) << decode_command(decoder);
-        const std::vector<float> means = means_of(decoded_samples(), variant.channels);
-        ASSERT_GE(means.size(), std::size_t(variant.sample_rate));
+        const std::vector<float> means = means_of(decoded_samples(), layout.channels);
+        ASSERT_GE(means.size(), std::size_t(layout.sample_rate));
         EXPECT_EQ(shown_frames, means);
-        write_file("b.wav", canonical_wav(static_cast<std::uint32_t>(variant.sample_rate), means));
+        write_file("b.wav", canonical_wav(static_cast<std::uint32_t>(layout.sample_rate), means));
         std::filesystem::rename("a.wav", "tool.wav");
         std::filesystem::rename("b.wav", "a.wav");
         EXPECT_EQ(shown, picture_of_working_folder());

@@ -45,7 +45,7 @@ class ProgramWindow : public ::testing::Test {
   // Starts the program in the scratch folder and waits for its window.
   Window start_program() {
     program_ = spawn(program_command(), {folder_.path().string(), server_.display(),
-                                            (folder_.path() / "out.log").string()});
+                                         (folder_.path() / "out.log").string()});
     return wait_for_window(display_, "tonmira_scope", 30s);
   }
 
@@ -219,6 +219,7 @@ struct Screen {
   const char* name;
   int depth;
   std::vector<std::string> options;
+  int scale = 1;  // the desktop's (Xft.dpi 96 * scale)
 };
 
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
@@ -233,15 +234,18 @@ TEST_P(ProgramOnScreen, ShowsThePictureAsExactlyAsTheScreenCan) {
   const Pixels picture = expected_picture_of(canonical_wav(44100, samples));
 
   const std::string log_path = (folder.path() / "xvfb.log").string();
-  XvfbServer server(log_path, "640x480x" + std::to_string(screen.depth), screen.options);
+  // Room for the window at its scale.
+  const std::string size = screen.scale == 1 ? "640x480x" : "1280x1024x";
+  XvfbServer server(log_path, size + std::to_string(screen.depth), screen.options);
   Display* display = server.running() ? open_display(server.display(), 10s) : nullptr;
   if (display == nullptr) GTEST_SKIP() << "this Xvfb offers no " << screen.name << " screen";
   if (DefaultDepth(display, DefaultScreen(display)) != screen.depth) {
     XCloseDisplay(display);
     GTEST_SKIP() << "this Xvfb offers no " << screen.name << " screen";
   }
+  if (screen.scale > 1) set_xft_dpi(display, std::to_string(96 * screen.scale));
   const pid_t program = spawn(program_command(), {folder.path().string(), server.display(),
-                                                     (folder.path() / "out.log").string()});
+                                                  (folder.path() / "out.log").string()});
   const Window window = wait_for_window(display, "tonmira_scope", 30s);
   EXPECT_NE(window, 0u) << "no window on the " << screen.name << " screen";
   if (window != 0) {
@@ -250,7 +254,9 @@ TEST_P(ProgramOnScreen, ShowsThePictureAsExactlyAsTheScreenCan) {
     EXPECT_EQ(attributes.visual->c_class, TrueColor);
     Pixels expected;
     for (std::uint32_t colour : picture) expected.push_back(as_shown(colour, *attributes.visual));
-    EXPECT_TRUE(wait_for_pixels(display, window, width, height, expected, 10s))
+    const int s = screen.scale;
+    EXPECT_TRUE(wait_for_pixels(display, window, width * s, height * s,
+                                scale_pixels(expected, width, height, s), 10s))
         << "the " << screen.name << " screen does not show the picture";
     send_close_request(display, window);
   }
@@ -266,7 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Screen{"30-bit TrueColor", 30, {}},
                       // Not TrueColor by default; the program picks a TrueColor visual.
                       Screen{"8-bit PseudoColor", 8, {"-cc", "3"}},
-                      Screen{"24-bit DirectColor", 24, {"-cc", "5"}}),
+                      Screen{"24-bit DirectColor", 24, {"-cc", "5"}},
+                      // 16 bits a pixel, and 8 (XPutPixel's way), each pixel a block.
+                      Screen{"16-bit TrueColor at scale 2", 16, {}, 2},
+                      Screen{"8-bit PseudoColor at scale 2", 8, {"-cc", "3"}, 2}),
     [](const ::testing::TestParamInfo<Screen>& info) {
       std::string name;
       for (const char c : std::string(info.param.name)) name += std::isalnum(c) ? c : '_';

@@ -2,7 +2,6 @@
 // Xft.dpi resource on the root window (set as xrdb sets it) and GDK_SCALE
 // decide the scale, the screen caps it, and the window shows each pixel of
 // the 249 x 231 picture as a scale x scale block.
-#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -30,16 +29,6 @@ Bytes recording() {
   return canonical_wav(44100, samples);
 }
 
-// The desktop's settings as xrdb writes them: a RESOURCE_MANAGER string on
-// the root window, read by programs when they connect.
-void set_xft_dpi(Display* display, const std::string& dpi) {
-  const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t" + dpi + "\nXft.hinting:\t1\n";
-  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
-                  static_cast<int>(resources.size()));
-  XSync(display, False);
-}
-
 // A private server with the desktop's settings, and on it the program's
 // window, started in the working folder.
 class ScaledProgram {
@@ -54,7 +43,7 @@ class ScaledProgram {
     }
     display_ = server_.running() ? open_display(server_.display(), 10s) : nullptr;
     if (display_ == nullptr) return;
-    if (xft_dpi) set_xft_dpi(display_, *xft_dpi);
+    set_xft_dpi(display_, xft_dpi);
     program_ = spawn(program_command(),
                      {folder_.string(), server_.display(), (folder_ / "out.log").string()});
     window_ = wait_for_window(display_, "tonmira_scope", 30s);

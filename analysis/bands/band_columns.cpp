@@ -359,7 +359,7 @@ class ColumnSums {
     const std::int64_t half_length = wavelet_half_length(reach_, period_s, sample_rate_);
     const BandTerms terms{period_s, {-half_length, half_length}, copies ? &previous_ : nullptr};
     const Range band_rows = base_rows_read(terms.offsets);
-    std::fill(sums_.begin(), sums_.end(), LaneSums{});
+    std::fill(sums_.begin(), sums_.end(), GroupSums{});
     table_.range = empty_range;
     for (std::int64_t first = band_rows.first; first <= band_rows.last; first += tile_rows_) {
       const Range tile{first, std::min(first + tile_rows_ - 1, band_rows.last)};
@@ -370,7 +370,7 @@ class ColumnSums {
 
   void store_magnitudes(int band, double period_s, BandMagnitudes* out) const {
     for (int column = 0; column < request_.column_count; ++column) {
-      const LaneSums& group_sums = sums_[static_cast<std::size_t>(column / group_lanes)];
+      const GroupSums& group_sums = sums_[static_cast<std::size_t>(column / group_lanes)];
       const int lane = column % group_lanes;
       out[column][band] = band_magnitude(group_sums.re[lane], group_sums.im[lane], period_s);
     }
@@ -439,7 +439,7 @@ class ColumnSums {
   RowTile rows_;
   TermTable table_;
   TermTable previous_;  // the band summed before, an octave below within a chain
-  std::vector<LaneSums> sums_;
+  std::vector<GroupSums> sums_;
   std::vector<Range> runs_;
 };
 

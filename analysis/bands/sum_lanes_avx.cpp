@@ -27,7 +27,7 @@ Avx4 widen(const float* x) { return {_mm256_cvtps_pd(_mm_loadu_ps(x))}; }
 }  // namespace
 
 void sum_lanes_avx(const double* envelope, const double* cos_phase, const double* sin_phase,
-                   const float* rows_low, const float* rows_high, int terms, LaneSums& sums) {
+                   const float* rows_low, const float* rows_high, int terms, GroupSums& sums) {
   Avx4 re_low{_mm256_loadu_pd(sums.re)};
   Avx4 re_high{_mm256_loadu_pd(sums.re + quad_lanes)};
   Avx4 im_low{_mm256_loadu_pd(sums.im)};

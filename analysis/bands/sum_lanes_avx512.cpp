@@ -35,7 +35,7 @@ Avx512x8 widen(const float* low, const float* high) {
 }  // namespace
 
 void sum_lanes_avx512(const double* envelope, const double* cos_phase, const double* sin_phase,
-                      const float* rows_low, const float* rows_high, int terms, LaneSums& sums) {
+                      const float* rows_low, const float* rows_high, int terms, GroupSums& sums) {
   static_assert(group_lanes == 8, "one 512-bit vector holds the whole group");
   Avx512x8 re{_mm512_loadu_pd(sums.re)};
   Avx512x8 im{_mm512_loadu_pd(sums.im)};

@@ -1,4 +1,4 @@
-// The lane sums, the inner loop of the fast band analysis: eight columns'
+// The lane sums, the inner loop of the column analysis: eight columns'
 // sums over the same run of offsets, one column per lane. Every variant
 // gives the same bits; sum_lanes_dispatch.cpp picks the one to run.
 #pragma once
@@ -9,7 +9,7 @@ inline constexpr int quad_lanes = 4;                // columns that read one row
 inline constexpr int group_lanes = 2 * quad_lanes;  // columns summed together
 
 // Running sums of one group of columns, carried from one run to the next.
-struct LaneSums {
+struct GroupSums {
   double re[group_lanes];
   double im[group_lanes];
 };
@@ -18,20 +18,21 @@ struct LaneSums {
 // is added to lane l of the low quad for sample rows_low[4 t + l], and to
 // lane 4 + l for rows_high[4 t + l], in increasing t.
 using SumLanes = void (*)(const double* envelope, const double* cos_phase, const double* sin_phase,
-                          const float* rows_low, const float* rows_high, int terms, LaneSums& sums);
+                          const float* rows_low, const float* rows_high, int terms,
+                          GroupSums& sums);
 
-// Plain C++: any 64-bit target.
+// Plain C++: any target.
 void sum_lanes_portable(const double* envelope, const double* cos_phase, const double* sin_phase,
-                        const float* rows_low, const float* rows_high, int terms, LaneSums& sums);
+                        const float* rows_low, const float* rows_high, int terms, GroupSums& sums);
 
 // AVX intrinsics, in builds with TONMIRA_X86_64 only; reach it through
 // lane_sums_variants_here(), which knows whether this machine runs it.
 void sum_lanes_avx(const double* envelope, const double* cos_phase, const double* sin_phase,
-                   const float* rows_low, const float* rows_high, int terms, LaneSums& sums);
+                   const float* rows_low, const float* rows_high, int terms, GroupSums& sums);
 
 // AVX-512F intrinsics, likewise.
 void sum_lanes_avx512(const double* envelope, const double* cos_phase, const double* sin_phase,
-                      const float* rows_low, const float* rows_high, int terms, LaneSums& sums);
+                      const float* rows_low, const float* rows_high, int terms, GroupSums& sums);
 
 // A variant: the lane sums for one instruction set.
 struct LaneSumsVariant {

@@ -3,7 +3,8 @@
 # ratio),
 # the headless start-up, a single cold sweep in a fresh process, and the time
 # from start to the window's first paint; start-up against the recording's
-# length (up to a sparse 10 GB RF64 file; needs ~1.3 GB in /tmp); then the
+# length (up to a sparse 10 GB RF64 file; needs ~1.3 GB in /tmp); the stream
+# codecs' decoding against sox, ffmpeg and libsndfile; then the
 # column analysis at the largest rate (several minutes: the longest stretch sums
 # about 10^11 terms).
 #
@@ -114,7 +115,7 @@ if [ "${1:-}" = "--against" ]; then
 fi
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target sweep_bench cold_sweep first_paint bare_window \
-  startup_by_length huge_rate_bench tonmira_scope
+  startup_by_length codec_speed huge_rate_bench tonmira_scope
 
 build-dev/bench/sweep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true |
   grep -E "median|direct/fast|^Run|CPU"
@@ -129,6 +130,9 @@ done
 build-dev/bench/first_paint --scale 2 build-dev/bench/bare_window 21 build-dev/app/tonmira_scope
 
 build-dev/bench/startup_by_length build-dev/app/tonmira_scope 9
+
+echo "the stream codecs against their peers, seconds of audio a second of processor time:"
+build-dev/bench/codec_speed 5 11
 
 echo "largest rate (2^31 - 1 Hz): time per summed term over 8, 40 and 64 MB and the longest stretch:"
 build-dev/bench/huge_rate_bench --benchmark_filter='MB:(8|40|64)/' --benchmark_repetitions=5 \

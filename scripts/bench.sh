@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Performance figures: the band analysis direct and by columns (with their
-# ratio),
-# the headless start-up, a single cold sweep in a fresh process, and the time
-# from start to the window's first paint; start-up against the recording's
-# length (up to a sparse 10 GB RF64 file; needs ~1.3 GB in /tmp); the stream
-# codecs' decoding against sox, ffmpeg and libsndfile; then the
-# column analysis at the largest rate (several minutes: the longest stretch sums
-# about 10^11 terms).
+# ratio), the headless start-up, a single cold sweep in a fresh process, and
+# the time from start to the window's first paint; start-up against the
+# recording's length (up to a sparse 10 GB RF64 file; needs ~1.3 GB in
+# /tmp); the stream codecs' decoding against sox, ffmpeg and libsndfile;
+# then the column analysis at the largest rate (several minutes: the
+# longest stretch sums about 10^11 terms).
 #
 #   scripts/bench.sh --against REV [ROUNDS] [LANES...]
 #

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +90,17 @@ const std::map<Attempt, std::string> attempt_names = {
     {Attempt::unix_socket, "connect to a unix socket"},
 };
 
+// Why the program cannot be confined here, or nothing if it can.
+std::string confinement_problem() {
+  if (const LandlockOffer landlock = landlock_offer(); landlock.abi == 0) {
+    return "no Landlock here (" + landlock.problem + ")";
+  }
+  if (const std::string problem = seccomp_problem(); !problem.empty()) {
+    return "no seccomp filters here (" + problem + ")";
+  }
+  return "";
+}
+
 // What Landlock stops at `abi`: every file, from ABI 4 TCP; never a unix
 // socket with a path. The seccomp filter stops all six.
 bool landlock_stops(Attempt attempt, long abi) {
@@ -149,7 +161,8 @@ class Listener {
   int fd_;
 };
 
-// Each attempt's line in the program's output: "succeeded" or "refused: ...".
+// Each attempt's line in the program's output ("succeeded" or "refused:
+// ..."), and under "" whatever else it printed.
 std::map<std::string, std::string> attempt_outcomes(const std::filesystem::path& log) {
   std::map<std::string, std::string> outcomes;
   std::ifstream output(log);
@@ -157,6 +170,8 @@ std::map<std::string, std::string> attempt_outcomes(const std::filesystem::path&
     const std::size_t colon = line.find(": ");
     if (line.rfind("attempt ", 0) == 0 && colon != std::string::npos) {
       outcomes[line.substr(8, colon - 8)] = line.substr(colon + 2);
+    } else {
+      outcomes[""] += line + "\n";
     }
   }
   return outcomes;
@@ -174,15 +189,10 @@ class ConfinedProgram : public ::testing::TestWithParam<Layers> {};
 
 TEST_P(ConfinedProgram, RefusesWhatAHijackedReaderTriesAndStillShowsThePicture) {
   const Layers& layers = GetParam();
+  if (const std::string problem = confinement_problem(); !problem.empty()) {
+    GTEST_SKIP() << problem << ": the program runs unconfined, as the other window tests show";
+  }
   const LandlockOffer landlock = landlock_offer();
-  if (landlock.abi == 0) {
-    GTEST_SKIP() << "no Landlock here (" << landlock.problem
-                 << "): the program runs unconfined, as the other window tests show";
-  }
-  if (const std::string problem = seccomp_problem(); !problem.empty()) {
-    GTEST_SKIP() << "no seccomp filters here (" << problem
-                 << "): the program runs unconfined, as the other window tests show";
-  }
 
   ScratchFolder folder;
   std::vector<float> samples = sine(330.0, 0.05, 44100, 8192);
@@ -224,6 +234,7 @@ TEST_P(ConfinedProgram, RefusesWhatAHijackedReaderTriesAndStillShowsThePicture) 
 
   const std::map<std::string, std::string> outcomes = attempt_outcomes(folder.path() / "out.log");
   ASSERT_EQ(outcomes.count("all made"), 1u) << "the attempts were not made";
+  EXPECT_EQ(outcomes.count(""), 0u) << "the program printed:\n" << outcomes.at("");
   for (const auto& [attempt, name] : attempt_names) {
     const bool refused = layers.seccomp || (layers.landlock && landlock_stops(attempt, landlock.abi));
     ASSERT_EQ(outcomes.count(name), 1u) << name;
@@ -250,5 +261,35 @@ INSTANTIATE_TEST_SUITE_P(
                       // the confinement, and every attempt succeeds.
                       Layers{"Neither", "both", false, false}),
     [](const ::testing::TestParamInfo<Layers>& info) { return std::string(info.param.name); });
+
+// Xlib's report of a server gone away needs nothing the confinement refuses:
+// the program says so in its one line and ends with failure.
+TEST(ConfinedProgramLosingItsDisplay, SaysSoInOneLineAndExitsWithFailure) {
+  if (const std::string problem = confinement_problem(); !problem.empty()) {
+    GTEST_SKIP() << problem << ": the program runs unconfined, as the other window tests show";
+  }
+  ScratchFolder folder;
+  const Pixels expected = expected_picture_of(canonical_wav(44100, sine(440.0, 0.1, 44100, 8192)));
+  const std::string log_path = (folder.path() / "xvfb.log").string();
+  auto server = std::make_unique<XvfbServer>(log_path);
+  ASSERT_TRUE(server->running()) << "Xvfb did not start; see " << log_path;
+  Display* display = open_display(server->display(), 10s);
+  ASSERT_NE(display, nullptr);
+  const pid_t program = spawn(program_command(), {folder.path().string(), server->display(),
+                                                  (folder.path() / "out.log").string()});
+  const Window window = wait_for_window(display, "tonmira_scope", 30s);
+  EXPECT_NE(window, 0u) << "no window named tonmira_scope appeared";
+  if (window != 0) {
+    EXPECT_TRUE(wait_for_pixels(display, window, width, height, expected, 10s));
+  }
+  XCloseDisplay(display);
+  server.reset();
+  const std::optional<int> status = wait_for_exit(program, 10s);
+  if (!status) kill_and_reap(program);
+  EXPECT_EQ(status, std::optional<int>(EXIT_FAILURE));
+  std::ifstream output(folder.path() / "out.log");
+  const std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(printed, "tonmira_scope: lost the connection to the X display\n");
+}
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "confinement.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -37,6 +38,9 @@ namespace {
 #ifndef SYS_landlock_create_ruleset
 #define SYS_landlock_create_ruleset 444
 #endif
+#ifndef SYS_landlock_add_rule
+#define SYS_landlock_add_rule 445
+#endif
 #ifndef SYS_landlock_restrict_self
 #define SYS_landlock_restrict_self 446
 #endif
@@ -48,6 +52,26 @@ struct LandlockRuleset {
 };
 
 constexpr unsigned landlock_ask_version = 1u << 0;
+
+#ifdef TONMIRA_LEAK_CHECKED
+struct __attribute__((packed)) LandlockPathBeneath {
+  std::uint64_t allowed_access;
+  std::int32_t parent_fd;
+};
+constexpr int landlock_rule_path_beneath = 1;
+constexpr std::uint64_t read_file_and_folder = (1u << 2) | (1u << 3);
+
+// The sanitizer build's leak check, at exit, lists the program's threads in
+// /proc/PID/task (and then attaches to them, see refused_calls): that folder
+// alone stays readable there.
+void let_the_leak_check_list_threads(long ruleset_fd) {
+  const int task_folder = open("/proc/self/task", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (task_folder < 0) return;
+  const LandlockPathBeneath rule{read_file_and_folder, task_folder};
+  syscall(SYS_landlock_add_rule, ruleset_fd, landlock_rule_path_beneath, &rule, 0);
+  close(task_folder);
+}
+#endif
 
 // Every filesystem right the ABI knows: ABI 1 has thirteen (execute, read,
 // write, remove and make each kind of file); ABI 2 adds linking or renaming
@@ -77,6 +101,9 @@ void restrict_with_landlock() {
                                       : offsetof(LandlockRuleset, handled_access_net);
   const long ruleset_fd = syscall(SYS_landlock_create_ruleset, &ruleset, size, 0);
   if (ruleset_fd < 0) return;
+#ifdef TONMIRA_LEAK_CHECKED
+  let_the_leak_check_list_threads(ruleset_fd);
+#endif
   syscall(SYS_landlock_restrict_self, ruleset_fd, 0);
   close(static_cast<int>(ruleset_fd));
 }
@@ -116,8 +143,8 @@ constexpr long refused_calls[] = {
 #ifdef SYS_socketcall
     SYS_socketcall,
 #endif
-    // other processes' memory (the leak checker of a sanitizer build
-    // attaches to the program's own threads at exit)
+    // other processes' memory (the sanitizer build's leak check attaches to
+    // the program's own threads at exit)
 #ifndef TONMIRA_LEAK_CHECKED
     SYS_ptrace,
 #endif
@@ -146,6 +173,20 @@ constexpr long refused_calls[] = {
 #endif
 };
 
+#ifdef TONMIRA_LEAK_CHECKED
+// Lets `call` through where its argument `flags_argument` holds O_DIRECTORY.
+void allow_opening_folders(std::vector<sock_filter>& filter, long call, int flags_argument) {
+  const std::uint32_t flags = offsetof(seccomp_data, args) +
+                              flags_argument * sizeof(std::uint64_t) +
+                              (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
+  filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 4));
+  filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flags));
+  filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_DIRECTORY, 0, 1));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+}
+#endif
+
 // A filter that answers EPERM to the refused calls and to any call of
 // another architecture, and never kills: a C library that turns to another
 // call finds an error it already handles, not a crash.
@@ -161,6 +202,14 @@ std::vector<sock_filter> refusing_filter() {
   // The x32 calls share the architecture, numbered from bit 30 up.
   filter.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1));
   filter.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
+#endif
+#ifdef TONMIRA_LEAK_CHECKED
+  // The sanitizer build opens folders (Landlock decides which): its leak
+  // check lists the program's threads at exit.
+  allow_opening_folders(filter, SYS_openat, 2);
+#ifdef SYS_open
+  allow_opening_folders(filter, SYS_open, 1);
+#endif
 #endif
   for (const long call : refused_calls) {
     filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));

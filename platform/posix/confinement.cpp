@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -190,6 +191,34 @@ void allow_opening_folders(std::vector<sock_filter>& filter, long call, int flag
 // A filter that answers EPERM to the refused calls and to any call of
 // another architecture, and never kills: a C library that turns to another
 // call finds an error it already handles, not a crash.
+struct CallRun {
+  std::uint32_t first;
+  std::uint32_t last;
+};
+
+// The refused calls in ascending runs of consecutive numbers.
+std::vector<CallRun> refused_runs() {
+  std::vector<std::uint32_t> calls;
+  for (const long call : refused_calls) calls.push_back(static_cast<std::uint32_t>(call));
+  std::sort(calls.begin(), calls.end());
+  std::vector<CallRun> runs;
+  for (const std::uint32_t call : calls) {
+    if (!runs.empty() && call <= runs.back().last + 1) {
+      runs.back().last = std::max(runs.back().last, call);
+    } else {
+      runs.push_back({call, call});
+    }
+  }
+#ifdef __x86_64__
+  // The x32 calls share the architecture, numbered from bit 30 up.
+  runs.push_back({0x40000000u, 0xFFFFFFFFu});
+#endif
+  return runs;
+}
+
+// Installing a filter costs time in proportion to its length, before the
+// first paint: the runs are checked in ascending order, two instructions
+// each, and a call below a run's end is decided there.
 std::vector<sock_filter> refusing_filter() {
   constexpr std::uint32_t refuse = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
   std::vector<sock_filter> filter = {
@@ -198,11 +227,6 @@ std::vector<sock_filter> refusing_filter() {
       BPF_STMT(BPF_RET | BPF_K, refuse),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
   };
-#ifdef __x86_64__
-  // The x32 calls share the architecture, numbered from bit 30 up.
-  filter.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1));
-  filter.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
-#endif
 #ifdef TONMIRA_LEAK_CHECKED
   // The sanitizer build opens folders (Landlock decides which): its leak
   // check lists the program's threads at exit.
@@ -211,11 +235,19 @@ std::vector<sock_filter> refusing_filter() {
   allow_opening_folders(filter, SYS_open, 1);
 #endif
 #endif
-  for (const long call : refused_calls) {
-    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
+  // Run i: beyond its last call, on to run i + 1; else from its first call
+  // refused, below it allowed. Then "allow" and "refuse" (jumps reach 255
+  // instructions: about 120 runs; there are about 30).
+  const std::vector<CallRun> runs = refused_runs();
+  const auto count = static_cast<std::uint8_t>(runs.size());
+  for (std::uint8_t i = 0; i < count; ++i) {
+    const auto to_allow = static_cast<std::uint8_t>(2 * (count - i) - 2);
+    const auto to_refuse = static_cast<std::uint8_t>(to_allow + 1);
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, runs[i].last, 1, 0));
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, runs[i].first, to_refuse, to_allow));
   }
   filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
   return filter;
 }
 

@@ -263,11 +263,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Layers>& info) { return std::string(info.param.name); });
 
 // Xlib's report of a server gone away needs nothing the confinement refuses:
-// the program says so in its one line and ends with failure.
-TEST(ConfinedProgramLosingItsDisplay, SaysSoInOneLineAndExitsWithFailure) {
-  if (const std::string problem = confinement_problem(); !problem.empty()) {
-    GTEST_SKIP() << problem << ": the program runs unconfined, as the other window tests show";
-  }
+// the program (confined where the kernel offers it) says so in its one line
+// and ends with failure.
+TEST(ProgramLosingItsDisplay, SaysSoInOneLineAndExitsWithFailure) {
   ScratchFolder folder;
   const Pixels expected = expected_picture_of(canonical_wav(44100, sine(440.0, 0.1, 44100, 8192)));
   const std::string log_path = (folder.path() / "xvfb.log").string();

@@ -62,7 +62,7 @@ const std::vector<Call> refused = {
     CALL(keyctl, -1, 0, 0, 0, 0),
     CALL(add_key, 0, 0, 0, 0, 0),
     CALL(request_key, 0, 0, 0, 0),
-    CALL(personality, 0xffffffff),
+    CALL(personality, -1),  // 0xffffffff: asks, changes nothing
     CALL(open_by_handle_at, -1, 0, 0),
     CALL(io_uring_setup, 0, 0),
     CALL(openat, AT_FDCWD, reinterpret_cast<long>("/"), O_RDONLY),
@@ -184,6 +184,11 @@ TEST(ConfinementCalls, LeavesTheCallsTheProgramLivesOn) {
 // confinement's. The calls that need privileges the tests may lack are noted
 // rather than failed where the kernel refuses them itself.
 TEST(ConfinementCalls, TheRefusedCallsArgumentsAloneAreNotRefused) {
+  // Where nothing is refused there is nothing to tell apart (and qemu-user
+  // answers some of these arguments with EPERM of its own).
+  if (const std::string problem = seccomp_problem(); !problem.empty()) {
+    GTEST_SKIP() << "no seccomp filters here (" << problem << "): the program runs unconfined";
+  }
   const std::string privileged = " mount umount2 setns unshare bpf perf_event_open fsopen "
                                  "open_by_handle_at ";
   std::string refused_anyway;

@@ -90,7 +90,8 @@ XvfbServer::~XvfbServer() {
   if (!wait_for_exit(pid_, std::chrono::seconds(5))) kill_and_reap(pid_);
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const SpawnOptions& options) {
+pid_t spawn(const std::vector<std::string>& argv, const SpawnOptions& options,
+            const std::vector<std::string>& environment) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(126);
@@ -98,6 +99,12 @@ pid_t spawn(const std::vector<std::string>& argv, const SpawnOptions& options) {
     setenv("DISPLAY", options.display->c_str(), 1);
   } else {
     unsetenv("DISPLAY");
+  }
+  for (const std::string& setting : environment) {
+    const std::size_t equals = setting.find('=');
+    if (equals != std::string::npos) {
+      setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1);
+    }
   }
   const int out = open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out >= 0) {

@@ -39,7 +39,9 @@ struct SpawnOptions {
   std::string output_path = "/dev/null";  // stdout and stderr
 };
 
-pid_t spawn(const std::vector<std::string>& argv, const SpawnOptions& options);
+// `environment` holds NAME=value settings added for the child.
+pid_t spawn(const std::vector<std::string>& argv, const SpawnOptions& options,
+            const std::vector<std::string>& environment = {});
 
 // The child's exit status, or nothing if it has not ended within `timeout`
 // (a status of 128 + n means it died of signal n).

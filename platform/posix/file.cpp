@@ -1,4 +1,5 @@
 // File access over POSIX descriptors: only reading an existing file is needed.
+#include "after_file_open.h"
 #include "utf8.h"
 #include "win32.h"
 
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 // The build asks for 64-bit offsets on 32-bit targets too (CMakeLists.txt).
 static_assert(sizeof(off_t) == 8, "recordings beyond 2 GiB need a 64-bit off_t");
@@ -22,11 +24,9 @@ FileObject* file_of(HANDLE handle) {
   return static_cast<FileObject*>(handle);
 }
 
-}  // namespace
+void (*after_next_open)() = nullptr;
 
-HANDLE CreateFileW(LPCWSTR file_name, DWORD access, DWORD /*share_mode*/,
-                   LPSECURITY_ATTRIBUTES /*security*/, DWORD creation, DWORD /*flags*/,
-                   HANDLE /*template_file*/) {
+HANDLE open_for_reading(LPCWSTR file_name, DWORD access, DWORD creation) {
   // Sharing has no POSIX counterpart; read access to an existing file is all we offer.
   if (file_name == nullptr || access != GENERIC_READ || creation != OPEN_EXISTING) {
     return INVALID_HANDLE_VALUE;
@@ -44,6 +44,18 @@ HANDLE CreateFileW(LPCWSTR file_name, DWORD access, DWORD /*share_mode*/,
   const int status = fcntl(fd, F_GETFL);
   if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return new FileObject{fd};
+}
+
+}  // namespace
+
+void run_after_next_file_open(void (*action)()) { after_next_open = action; }
+
+HANDLE CreateFileW(LPCWSTR file_name, DWORD access, DWORD /*share_mode*/,
+                   LPSECURITY_ATTRIBUTES /*security*/, DWORD creation, DWORD /*flags*/,
+                   HANDLE /*template_file*/) {
+  const HANDLE file = open_for_reading(file_name, access, creation);
+  if (void (*action)() = std::exchange(after_next_open, nullptr)) action();
+  return file;
 }
 
 // Synchronous: reads until the request is met, the file ends or an error occurs.

@@ -147,6 +147,9 @@ struct StreamCodecFile {
   Bytes extension;
 };
 
+// Test names and failures show the codec's name, not the struct's bytes.
+void PrintTo(const StreamCodecFile& codec, std::ostream* out) { *out << codec.name; }
+
 class WindowsProgramStreamCodec : public WindowsProgram,
                                   public ::testing::WithParamInterface<StreamCodecFile> {};
 
